@@ -1,0 +1,80 @@
+# Host build: the firmware linked with the board model, in test programs and the runner.
+option(DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+
+# Every static object gets a 32-bit address, so the firmware can hand buffer addresses to
+# the 32-bit DMA registers as on the chip.
+add_compile_options(-fno-pie -g)
+add_link_options(-no-pie)
+if(DEMO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(PNG)
+
+file(GLOB_RECURSE BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
+list(FILTER BOARD_SOURCES EXCLUDE REGEX "/sim/(runner|demo-sim)/")
+add_library(boardmodel STATIC ${BOARD_SOURCES})
+target_include_directories(boardmodel PUBLIC ${CMAKE_SOURCE_DIR}/sim ${CMAKE_SOURCE_DIR}/platform/include)
+target_link_libraries(boardmodel PUBLIC Threads::Threads)
+if(PNG_FOUND)
+    target_link_libraries(boardmodel PUBLIC PNG::PNG)
+endif()
+
+# Object library: every handler a module defines must take over its weak vector slot.
+add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})
+target_include_directories(firmware PUBLIC ${FIRMWARE_INCLUDES})
+# The firmware's main is an entry point of the board model's runner here.
+target_compile_definitions(firmware PRIVATE main=firmware_main)
+
+file(GLOB RUNNER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/runner/*.cpp)
+add_library(runner STATIC ${RUNNER_SOURCES})
+target_include_directories(runner PUBLIC ${CMAKE_SOURCE_DIR}/sim/runner ${FIRMWARE_INCLUDES})
+target_link_libraries(runner PUBLIC boardmodel)
+
+add_executable(demo-sim ${CMAKE_SOURCE_DIR}/sim/demo-sim/main.cpp $<TARGET_OBJECTS:firmware>)
+target_link_libraries(demo-sim PRIVATE runner)
+
+# Tools that run firmware modules on the host (tools/host/<name>.cpp -> <name>).
+file(GLOB HOST_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/host/*.cpp)
+foreach(tool ${HOST_TOOLS})
+    get_filename_component(name ${tool} NAME_WE)
+    add_executable(${name} ${tool} $<TARGET_OBJECTS:firmware>)
+    target_link_libraries(${name} PRIVATE runner)
+endforeach()
+
+# One test program per folder under tests/ (but the target image checks).
+include(GoogleTest)
+set(DEMO_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts)
+file(MAKE_DIRECTORY ${DEMO_ARTIFACTS})
+file(GLOB TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(dir ${TEST_DIRS})
+    if(NOT IS_DIRECTORY ${dir})
+        continue()
+    endif()
+    get_filename_component(area ${dir} NAME)
+    if(area STREQUAL "target" OR area STREQUAL "support")
+        continue()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT sources)
+        continue()
+    endif()
+    add_executable(test_${area} ${sources} $<TARGET_OBJECTS:firmware>)
+    target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    target_link_libraries(test_${area} PRIVATE runner GTest::gtest GTest::gtest_main)
+    target_compile_definitions(test_${area} PRIVATE
+        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # Each test in a process of its own: the firmware's globals start fresh every time.
+    gtest_discover_tests(test_${area} TEST_PREFIX ${area}. DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+endforeach()
+
+# Whole-run tests of the runner program.
+file(GLOB RUN_CHECKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runs/*.sh)
+foreach(check ${RUN_CHECKS})
+    get_filename_component(name ${check} NAME_WE)
+    add_test(NAME runs.${name} COMMAND bash ${check} $<TARGET_FILE:demo-sim> ${DEMO_ARTIFACTS})
+endforeach()

@@ -1,0 +1,189 @@
+#include "board.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gpio.h"
+#include "nvic.h"
+#include "rcc.h"
+#include "system.h"
+
+namespace sim {
+
+namespace {
+Board* g_current = nullptr;
+}
+
+Board* Board::current() { return g_current; }
+
+Board::Board(BoardOptions options) : options_(options) {
+    rcc_ = std::make_unique<Rcc>(*this);
+    flash_ = std::make_unique<Flash>(*this);
+    pwr_ = std::make_unique<Pwr>(*this);
+    scb_ = std::make_unique<Scb>(*this);
+    nvic_ = std::make_unique<Nvic>(*this);
+    sysTick_ = std::make_unique<SysTickTimer>(*this);
+    for (int i = 0; i < 5; ++i) gpio_[i] = std::make_unique<Gpio>(*this, char('A' + i));
+    previous_ = g_current;
+    g_current = this;
+}
+
+Board::~Board() {
+    if (fwThread_.joinable()) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            stopping_ = true;
+            fwTurn_ = true;
+        }
+        cv_.notify_all();
+        fwThread_.join();
+    }
+    g_current = previous_;
+}
+
+void Board::attach(Peripheral& p) { map_.push_back(&p); }
+
+Peripheral* Board::find(uint32_t address) {
+    for (Peripheral* p : map_)
+        if (address >= p->base() && address - p->base() < p->size()) return p;
+    return nullptr;
+}
+
+Gpio& Board::gpio(char port) {
+    int i = port - 'A';
+    if (i < 0 || i >= 5) {
+        std::fprintf(stderr, "board: no GPIO port %c\n", port);
+        std::abort();
+    }
+    return *gpio_[i];
+}
+
+uint32_t Board::read(uint32_t address, uint32_t size) {
+    Peripheral* p = find(address);
+    if (!p) {
+        std::fprintf(stderr, "board: bus fault reading 0x%08X\n", address);
+        std::abort();
+    }
+    uint32_t offset = address - p->base();
+    uint32_t value = p->read(offset, size);
+    if (uint32_t cost = p->readCost(offset & ~3u)) {
+        advanceTo(now() + cost);
+        syncPoint();
+    }
+    return value;
+}
+
+void Board::write(uint32_t address, uint32_t value, uint32_t size) {
+    Peripheral* p = find(address);
+    if (!p) {
+        std::fprintf(stderr, "board: bus fault writing 0x%08X to 0x%08X\n", value, address);
+        std::abort();
+    }
+    if (recording_) writes_.push_back({now(), address, value, size});
+    p->write(address - p->base(), value, size);
+}
+
+void Board::idle() {
+    serviceInterrupts();
+    Cycles next = scheduler_.nextEventTime();
+    Cycles target = now() + kIdleQuantum;
+    if (next > now() && next < target) target = next;
+    if (onFirmwareThread() && stopAt_ < target && stopAt_ > now()) target = stopAt_;
+    advanceTo(target);
+    syncPoint();
+}
+
+void Board::advanceTo(Cycles t) {
+    // Handlers run at the time their interrupt becomes pending.
+    for (;;) {
+        Cycles next = scheduler_.nextEventTime();
+        if (next > t) break;
+        scheduler_.runUntil(next);
+        serviceInterrupts();
+    }
+    scheduler_.runUntil(t);
+}
+
+void Board::setVectorTable(const Handler* table, int entries) {
+    vectors_ = table;
+    vectorCount_ = entries;
+}
+
+void Board::serviceInterrupts() {
+    if (inHandler() || !vectors_) return;
+    for (;;) {
+        int n = nvic_->nextPending();
+        if (n < 0) return;
+        int vector = 16 + n;
+        nvic_->activate(n);
+        activeVector_ = vector;
+        if (vector < vectorCount_ && vectors_[vector]) vectors_[vector]();
+        activeVector_ = 0;
+        nvic_->deactivate(n);
+    }
+}
+
+void Board::takeException(int vector) {
+    if (!vectors_ || vector >= vectorCount_ || !vectors_[vector]) return;
+    int saved = activeVector_;
+    activeVector_ = vector;
+    vectors_[vector]();
+    activeVector_ = saved;
+}
+
+bool Board::onFirmwareThread() const {
+    return fwThread_.joinable() && std::this_thread::get_id() == fwId_;
+}
+
+void Board::syncPoint() {
+    serviceInterrupts();
+    if (onFirmwareThread() && now() >= stopAt_) yieldToController();
+}
+
+void Board::yieldToController() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    fwTurn_ = false;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return fwTurn_; });
+    if (stopping_) throw FirmwareStopped{};
+}
+
+void Board::startFirmware(std::function<void()> entry) {
+    if (fwThread_.joinable()) {
+        std::fprintf(stderr, "board: the firmware is already started\n");
+        std::abort();
+    }
+    fwThread_ = std::thread([this, entry] {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            cv_.wait(lock, [this] { return fwTurn_; });
+        }
+        if (!stopping_) {
+            try {
+                entry();
+            } catch (const FirmwareStopped&) {
+            }
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        fwDone_ = true;
+        fwTurn_ = false;
+        cv_.notify_all();
+    });
+    fwId_ = fwThread_.get_id();
+}
+
+void Board::runUntil(Cycles t) {
+    if (!fwThread_.joinable() || fwDone_) {
+        advanceTo(t);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopAt_ = t;
+    fwTurn_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return !fwTurn_; });
+    lock.unlock();
+    if (fwDone_) advanceTo(t);
+}
+
+}  // namespace sim

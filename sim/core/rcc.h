@@ -1,0 +1,41 @@
+// Reset and clock control: oscillators, the main and I2S PLLs, the clock switch and the
+// bus prescalers, and the clock frequencies that follow from them.
+#pragma once
+#include "board.h"
+
+namespace sim {
+
+class Rcc : public Peripheral {
+public:
+    explicit Rcc(Board& board);
+
+    uint32_t read(uint32_t offset, uint32_t size) override;
+    void write(uint32_t offset, uint32_t value, uint32_t size) override;
+    uint32_t readCost(uint32_t offset) const override;
+
+    // Frequencies in Hz that follow from the registers as they stand.
+    double sysclkHz() const;
+    double hclkHz() const;
+    double pclk1Hz() const;
+    double pclk2Hz() const;
+    double apb1TimerHz() const;  // TIM2-7, TIM12-14
+    double apb2TimerHz() const;  // TIM1, TIM8-11
+    double pllVcoHz() const;
+    double pll48Hz() const;
+    double i2sHz() const;  // 0 while the I2S PLL is not locked
+
+    uint32_t reg(uint32_t offset) const { return regs_[offset / 4]; }
+
+private:
+    double pllInputHz() const;
+    void updateCr(uint32_t value);
+    void setReady(uint32_t bit, bool on);
+    void scheduleLock(uint32_t readyBit, uint32_t onBit, Scheduler::EventId* ev);
+
+    static constexpr uint32_t kWords = 0x88 / 4;
+    uint32_t regs_[kWords] = {};
+    uint32_t crReadsSinceHseOn_ = 0;
+    Scheduler::EventId hseEvent_ = 0, pllEvent_ = 0, i2sEvent_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,43 @@
+// Flash interface, power control, system control block and system timer.
+#pragma once
+#include "register_file.h"
+
+namespace sim {
+
+class Flash : public RegisterFile {
+public:
+    explicit Flash(Board& board);
+    uint32_t latency() const { return reg(0x00) & 0xF; }
+
+protected:
+    void writeWord(uint32_t offset, uint32_t value) override;
+};
+
+class Pwr : public RegisterFile {
+public:
+    explicit Pwr(Board& board);
+
+protected:
+    void writeWord(uint32_t offset, uint32_t value) override;
+};
+
+// SCB from CPUID to CPACR. AIRCR takes a write only with its key; CPUID is fixed.
+class Scb : public RegisterFile {
+public:
+    explicit Scb(Board& board);
+    uint32_t vtor() const { return reg(0x08); }
+    uint32_t cpacr() const { return reg(0x88); }
+    uint32_t priorityGroup() const { return (reg(0x0C) >> 8) & 7; }
+
+protected:
+    uint32_t readWord(uint32_t offset) override;
+    void writeWord(uint32_t offset, uint32_t value) override;
+};
+
+// The system timer is never started by the firmware; its registers are kept.
+class SysTickTimer : public RegisterFile {
+public:
+    explicit SysTickTimer(Board& board) : RegisterFile(board, "SysTick", 0xE000E010, 0x10) { board.attach(*this); }
+};
+
+}  // namespace sim
