@@ -112,6 +112,7 @@ void Board::advanceTo(Cycles t) {
     // Handlers run at the time their interrupt becomes pending.
     Cycles outerHorizon = horizon_;
     horizon_ = t;
+    serviceInterrupts();
     for (;;) {
         Cycles next = scheduler_.nextEventTime();
         if (next > t) break;
