@@ -10,13 +10,20 @@ constexpr uint32_t ISER = 0x000, ICER = 0x080, ISPR = 0x100, ICPR = 0x180, IABR 
 Nvic::Nvic(Board& board) : RegisterFile(board, "NVIC", 0xE000E100, 0xE04) { board.attach(*this); }
 
 void Nvic::setLine(int irq, bool level) {
-    if (level && !line_.test(irq)) pending_.set(irq);
+    if (level && !line_.test(irq)) pendFromLine(irq);
     line_.set(irq, level);
+}
+
+void Nvic::pendFromLine(int irq) {
+    pending_.set(irq);
+    Cycles latency = board_.options().interruptLatency;
+    readyAt_[irq] = board_.now() + latency;
+    if (latency) board_.scheduler().at(readyAt_[irq], [] {});  // the board looks again then
 }
 
 int Nvic::nextPending() const {
     for (int i = 0; i < kIrqs; ++i)
-        if (pending_.test(i) && enabled_.test(i) && !active_.test(i)) return i;
+        if (pending_.test(i) && enabled_.test(i) && !active_.test(i) && board_.now() >= readyAt_[i]) return i;
     return -1;
 }
 
@@ -27,7 +34,7 @@ void Nvic::activate(int irq) {
 
 void Nvic::deactivate(int irq) {
     active_.reset(irq);
-    if (line_.test(irq)) pending_.set(irq);
+    if (line_.test(irq)) pendFromLine(irq);
 }
 
 uint32_t Nvic::read(uint32_t offset, uint32_t size) {
