@@ -8,6 +8,13 @@ uint16_t textToolsOffset;
 
 namespace {
 
+// Length of `text`, looking at no more than `limit` characters.
+inline size_t boundedLength(const char* text, size_t limit) {
+    size_t n = 0;
+    while (n < limit && text[n]) ++n;
+    return n;
+}
+
 // Every write goes through here: nothing lands outside the two planes, whatever the
 // caller passes.
 inline void putCell(uint32_t cell, uint8_t c, uint8_t fx) {
@@ -21,7 +28,7 @@ inline void putCell(uint32_t cell, uint8_t c, uint8_t fx) {
 void writeText(uint32_t cell, const char* text, uint8_t fx) {
     if (cell >= kVideoTextCells) return;
     size_t room = kVideoTextCells - cell;
-    size_t len = strnlen(text, room);
+    size_t len = boundedLength(text, room);
     memset(tram_fx + cell, fx, len);
     memcpy(tram + cell, text, len);
     if (len < room) tram[cell + len] = 0;
@@ -85,7 +92,7 @@ void textToolsPrint(const char* text) {
     const uint16_t cols = v.textCols, trigger = v.textScrollTrigger;
     // The region holds at most trigger - cols characters after scrolling: a longer
     // string is cut there.
-    uint16_t len = uint16_t(strnlen(text, size_t(trigger - cols)));
+    uint16_t len = uint16_t(boundedLength(text, size_t(trigger - cols)));
     uint16_t pos = v.textCursor;
     while (pos + len >= trigger) {
         textToolsScrollUp();
