@@ -41,6 +41,8 @@ public:
     // A peripheral's request for one item on `channel`. Served (one item moved now) if
     // the stream is enabled and selects that channel; returns whether it was.
     bool request(uint32_t channel);
+    // Whether a request on `channel` would be served now.
+    bool serves(uint32_t channel) const { return enabled() && channel == this->channel(); }
 
     // Fast path for periodic requests (a timer's update paces the stream): how many of
     // the coming requests, from the next one on, the stream can serve without setting any

@@ -22,8 +22,10 @@ void Nvic::pendFromLine(int irq) {
 }
 
 int Nvic::nextPending() const {
-    for (int i = 0; i < kIrqs; ++i)
-        if (pending_.test(i) && enabled_.test(i) && !active_.test(i) && board_.now() >= readyAt_[i]) return i;
+    std::bitset<kIrqs> ready = pending_ & enabled_ & ~active_;
+    if (ready.none()) return -1;
+    for (size_t i = ready._Find_first(); i < size_t(kIrqs); i = ready._Find_next(i))
+        if (board_.now() >= readyAt_[i]) return int(i);
     return -1;
 }
 

@@ -50,12 +50,14 @@ uint64_t Timer::countNum() const { return num_; }
 uint64_t Timer::countDen() const { return den_; }
 
 Cycles Timer::timeOfTick(uint64_t ticks) const {
+    if (den_ == 1) return tBase_ + ticks * num_;
     unsigned __int128 c = (unsigned __int128)ticks * num_;
     return tBase_ + Cycles((c + den_ - 1) / den_);
 }
 
 uint64_t Timer::ticksAt(Cycles t) const {
     if (t <= tBase_) return 0;
+    if (den_ == 1) return num_ == 1 ? t - tBase_ : (t - tBase_) / num_;
     unsigned __int128 c = (unsigned __int128)(t - tBase_) * den_;
     return uint64_t(c / num_);
 }
@@ -63,6 +65,10 @@ uint64_t Timer::ticksAt(Cycles t) const {
 void Timer::rebase(uint32_t count, Cycles t) {
     cntBase_ = count;
     tBase_ = t;
+}
+
+// The count period from the timer clock and the prescaler in use.
+void Timer::updatePeriod() {
     double hz = config_.apb2 ? board_.rcc().apb2TimerHz() : board_.rcc().apb1TimerHz();
     uint64_t clock = std::max<uint64_t>(1, uint64_t(hz + 0.5));
     uint64_t n = kCycleHz * (uint64_t(pscActive_) + 1), d = clock;
@@ -80,6 +86,7 @@ uint32_t Timer::counter() const {
 }
 
 void Timer::start() {
+    updatePeriod();
     rebase(cntBase_, board_.now());
     if ((cr2_ >> 4 & 7) == 1) setTrgo(true);
     evaluateReferences(cntBase_, false, 0);
@@ -133,12 +140,13 @@ void Timer::onEvent() {
 
 void Timer::updateEvent(bool forced) {
     if (cr1_ & kUdis) return;
+    bool newPrescaler = pscActive_ != psc_;
     pscActive_ = psc_;
     arrActive_ = arr_;
     for (int ch = 1; ch <= kChannels; ++ch)
         if (comparePreload(ch)) ccrActive_[ch - 1] = ccr_[ch - 1];
     if (forced) repetition_ = rcr_ & 0xFF;
-    rebase(cntBase_, tBase_);
+    if (newPrescaler) updatePeriod();
     if (!forced || !(cr1_ & kUrs)) {
         sr_ |= kUif;
         if ((dier_ & kUde) && updateDma_) updateDma_->request(updateDmaChannel_);
@@ -251,21 +259,23 @@ void Timer::onTrigger(int itr) {
 }
 
 // Serves the update DMA requests of a short period ahead, up to the next thing that may
-// happen on the board, when nothing but the stream and its target changes meanwhile.
+// happen on the board, when nothing but the stream and its target changes meanwhile; with
+// no stream serving the requests, the updates in between have nothing to do at all.
 bool Timer::paceAhead(Cycles t) {
-    if (!updateDma_ || !(dier_ & kUde) || !(sr_ & kUif) || (cr1_ & kUdis)) return false;
+    if (!(sr_ & kUif) || (cr1_ & kUdis) || (dier_ & kUie)) return false;
     if (num_ % den_ != 0 || rcr_ != 0 || psc_ != pscActive_ || arr_ != arrActive_) return false;
     if ((ccer_ & 0x5555u) != 0) return false;  // no output follows the counter
     uint32_t mms = cr2_ >> 4 & 7;
     if (mms >= 2 && !slaves_.empty()) return false;
     if (config_.advanced && (bdtr_ & kAoe) && !(bdtr_ & kMoe)) return false;
-    if (dier_ & kCcDe) return false;
+    if (dier_ & (kCcDe | 0x1Eu)) return false;
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (!outputChannel(ch) || ccrActive_[ch - 1] > arrActive_) continue;
         if (!(sr_ & ccif(ch)) || (comparePreload(ch) && ccr_[ch - 1] != ccrActive_[ch - 1])) return false;
     }
     if (board_.nvic().nextPending() >= 0) return false;
-    uint32_t quiet = updateDma_->quietRequests(updateDmaChannel_);
+    bool requests = (dier_ & kUde) && updateDma_ && updateDma_->serves(updateDmaChannel_);
+    uint32_t quiet = requests ? updateDma_->quietRequests(updateDmaChannel_) : UINT32_MAX;
     if (!quiet) return false;
     Cycles period = Cycles(num_ / den_) * (Cycles(arrActive_) + 1);
     Cycles limit = board_.horizon();
@@ -273,7 +283,8 @@ bool Timer::paceAhead(Cycles t) {
     if (nextEvent != UINT64_MAX) limit = std::min(limit, nextEvent - 1);
     if (limit < t + period) return false;
     uint64_t n = std::min<uint64_t>(quiet, (limit - t) / period);
-    for (uint64_t k = 1; k <= n; ++k) updateDma_->requestAt(updateDmaChannel_, t + k * period);
+    if (requests)
+        for (uint64_t k = 1; k <= n; ++k) updateDma_->requestAt(updateDmaChannel_, t + k * period);
     rebase(0, t + n * period);
     return true;
 }

@@ -54,6 +54,7 @@ private:
     Cycles timeOfTick(uint64_t ticks) const;  // tBase_ + ticks counts
     uint64_t ticksAt(Cycles t) const;
     void rebase(uint32_t count, Cycles t);
+    void updatePeriod();
     void start();
     void stop(uint32_t count);
 
