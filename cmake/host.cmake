@@ -26,6 +26,12 @@ endif()
 # Object library: every handler a module defines must take over its weak vector slot.
 add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(firmware PUBLIC ${FIRMWARE_INCLUDES})
+# The fault handlers keep their locals where a debugger finds them, as on the chip: no
+# stack instrumentation there.
+if(DEMO_SANITIZE)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/system/stm32f4xx_it.cpp
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
+endif()
 # The firmware's main is an entry point of the board model's runner here.
 target_compile_definitions(firmware PRIVATE main=firmware_main)
 
