@@ -13,6 +13,12 @@ inline void setEl(float (&m)[N], int r, int c, float v) {
     m[(c - 1) * R + (r - 1)] = v;
 }
 
+// Last row of a square R x R matrix held as an affine map: (0, ..., 0, 1).
+template <int R, int N>
+inline void setAffineLastRow(float (&m)[N]) {
+    for (int c = 1; c <= R; ++c) setEl<R>(m, R, c, c == R ? 1.0f : 0.0f);
+}
+
 // 2x2 inverse of (a11 a12; a21 a22), into r[row][col] of a result with R rows.
 template <int R, int N>
 inline void invert2x2(float (&res)[N], float a11, float a12, float a21, float a22) {
@@ -116,18 +122,6 @@ mat3x3_t mat3x3mul(mat3x3_t a, mat3x3_t b) {
     return res;
 }
 
-mat4x4_t mat4x4mul(mat4x4_t a, mat4x4_t b) {
-    mat4x4_t res;
-    for (int i = 0; i < 16; ++i) {
-        int row = i % 4;
-        int column = i - row;
-        float val = 0;
-        for (int j = 0; j < 4; ++j) val += a.m[row + 4 * j] * b.m[column + j];
-        res.m[i] = val;
-    }
-    return res;
-}
-
 void mat4x4mul3(mat4x4_t* dst, const mat4x4_t* a, const mat4x4_t* b) {
     for (int i = 0; i < 16; ++i) {
         int row = i % 4;
@@ -136,6 +130,13 @@ void mat4x4mul3(mat4x4_t* dst, const mat4x4_t* a, const mat4x4_t* b) {
         for (int j = 0; j < 4; ++j) val += a->m[row + 4 * j] * b->m[column + j];
         dst->m[i] = val;
     }
+}
+
+mat4x4_t mat4x4mul(mat4x4_t a, mat4x4_t b) {
+    // The result is built in a local, so it may be assigned to an operand.
+    mat4x4_t res;
+    mat4x4mul3(&res, &a, &b);
+    return res;
 }
 
 mat3x2_t mat3x2affinemul(mat3x2_t a, mat3x2_t b) {
@@ -147,9 +148,7 @@ mat3x2_t mat3x2affinemul(mat3x2_t a, mat3x2_t b) {
 mat3x3_t mat3x3affinemul(mat3x3_t a, mat3x3_t b) {
     mat3x3_t res;
     affineMul2<3>(res.m, a.m, b.m);
-    setEl<3>(res.m, 3, 1, 0);
-    setEl<3>(res.m, 3, 2, 0);
-    setEl<3>(res.m, 3, 3, 1);
+    setAffineLastRow<3>(res.m);
     return res;
 }
 
@@ -162,10 +161,7 @@ mat4x3_t mat4x3affinemul(mat4x3_t a, mat4x3_t b) {
 mat4x4_t mat4x4affinemul(mat4x4_t a, mat4x4_t b) {
     mat4x4_t res;
     affineMul3<4>(res.m, a.m, b.m);
-    setEl<4>(res.m, 4, 1, 0);
-    setEl<4>(res.m, 4, 2, 0);
-    setEl<4>(res.m, 4, 3, 0);
-    setEl<4>(res.m, 4, 4, 1);
+    setAffineLastRow<4>(res.m);
     return res;
 }
 
@@ -260,9 +256,7 @@ mat3x3_t mat3x3affineinverse(mat3x3_t m) {
     mat3x3_t res;
     invert2x2<3>(res.m, mat3x3_11(m), mat3x3_12(m), mat3x3_21(m), mat3x3_22(m));
     invertTranslation2<3>(res.m, m.m);
-    setEl<3>(res.m, 3, 1, 0);
-    setEl<3>(res.m, 3, 2, 0);
-    setEl<3>(res.m, 3, 3, 1);
+    setAffineLastRow<3>(res.m);
     return res;
 }
 
@@ -277,10 +271,7 @@ mat4x4_t mat4x4affineinverse(mat4x4_t m) {
     mat4x4_t res;
     invert3x3<4>(res.m, m.m);
     invertTranslation3<4>(res.m, m.m);
-    setEl<4>(res.m, 4, 1, 0);
-    setEl<4>(res.m, 4, 2, 0);
-    setEl<4>(res.m, 4, 3, 0);
-    setEl<4>(res.m, 4, 4, 1);
+    setAffineLastRow<4>(res.m);
     return res;
 }
 

@@ -95,34 +95,27 @@ TEST(TransformState, SecondViewportLeavesTheLastRowOfTheFirst) {
               stored(_viewport_matrix));
 }
 
-TEST(TransformState, ShowPerspectiveProjection) {
-    mglMatrixInit();
-    mglSetPerspectiveProjection(45, 1.4f, 2.5f, 20);
-    const mat4x4_t& p = _projection_matrix;
-    EXPECT_EQ(0.0f, p.m[2]);
-    EXPECT_EQ(0.0f, p.m[6]);
-    EXPECT_EQ(-1.0f, p.m[14]);
-    EXPECT_EQ(0.0f, p.m[15]);
-    for (int i : {1, 3, 4, 7, 8, 9, 12, 13}) EXPECT_EQ(0.0f, p.m[i]) << "entry " << i;
-    EXPECT_NEAR(1.724438f, p.m[0], 2e-6f);
-    EXPECT_NEAR(2.414214f, p.m[5], 2e-6f);
-    EXPECT_NEAR(-1.285714f, p.m[10], 2e-6f);
-    EXPECT_NEAR(-5.714286f, p.m[11], 4e-6f);
-    // The model-view is the identity, so the global transform is the projection.
-    EXPECT_EQ(stored(_projection_matrix), stored(_global_transform_matrix));
-}
-
-TEST(TransformState, StarScenePerspectiveProjection) {
-    mglMatrixInit();
-    mglSetPerspectiveProjection(45, 1.4f, 1.5f, 20);
-    const mat4x4_t& p = _projection_matrix;
-    EXPECT_EQ(0.0f, p.m[2]);
-    EXPECT_EQ(0.0f, p.m[6]);
-    EXPECT_NEAR(1.724438f, p.m[0], 2e-6f);
-    EXPECT_NEAR(2.414214f, p.m[5], 2e-6f);
-    EXPECT_NEAR(-1.162162f, p.m[10], 2e-6f);
-    EXPECT_NEAR(-3.243243f, p.m[11], 4e-6f);
-    EXPECT_EQ(-1.0f, p.m[14]);
+TEST(TransformState, ShowPerspectiveProjections) {
+    // The line-cube scene's zNear 2.5 and the star scene's 1.5.
+    const struct {
+        float zNear, a33, a43;
+    } cases[] = {{2.5f, -1.285714f, -5.714286f}, {1.5f, -1.162162f, -3.243243f}};
+    for (const auto& c : cases) {
+        mglMatrixInit();
+        mglSetPerspectiveProjection(45, 1.4f, c.zNear, 20);
+        const mat4x4_t& p = _projection_matrix;
+        EXPECT_EQ(0.0f, p.m[2]);
+        EXPECT_EQ(0.0f, p.m[6]);
+        EXPECT_EQ(-1.0f, p.m[14]);
+        EXPECT_EQ(0.0f, p.m[15]);
+        for (int i : {1, 3, 4, 7, 8, 9, 12, 13}) EXPECT_EQ(0.0f, p.m[i]) << "entry " << i;
+        EXPECT_NEAR(1.724438f, p.m[0], 2e-6f);
+        EXPECT_NEAR(2.414214f, p.m[5], 2e-6f);
+        EXPECT_NEAR(c.a33, p.m[10], 2e-6f);
+        EXPECT_NEAR(c.a43, p.m[11], 4e-6f);
+        // The model-view is the identity, so the global transform is the projection.
+        EXPECT_EQ(stored(_projection_matrix), stored(_global_transform_matrix));
+    }
 }
 
 TEST(TransformState, ShowMappingOfViewSpacePoints) {

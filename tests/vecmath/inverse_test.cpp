@@ -2,21 +2,11 @@
 
 #include <cmath>
 #include <random>
-#include <vector>
 
+#include "matrix_expect.h"
 #include "vecmath/matrix.h"
 
 namespace {
-
-template <size_t N>
-std::vector<float> stored(const float (&m)[N]) {
-    return std::vector<float>(m, m + N);
-}
-
-template <size_t N>
-void expectNear(const float (&expected)[N], const float (&actual)[N], float tolerance) {
-    for (size_t i = 0; i < N; ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
-}
 
 template <size_t N>
 void expectAllNonFinite(const float (&m)[N]) {

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
+#include "matrix_expect.h"
 #include "vecmath/matrix.h"
 
 namespace {
-
-template <size_t N>
-std::vector<float> stored(const float (&m)[N]) {
-    return std::vector<float>(m, m + N);
-}
 
 mat4x4_t identity4() { return mat4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 
@@ -18,13 +13,6 @@ const mat4x4_t kTranslation = mat4x4(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0
 
 // A general matrix without special structure.
 const mat4x4_t kGeneral = mat4x4(2, -1, 0.5f, 3, 4, 1.5f, -2, 0.25f, -3, 2, 1, -1, 0.5f, 7, -4, 2);
-
-void expectVec4Eq(vec4_t expected, vec4_t actual) {
-    EXPECT_EQ(expected.x, actual.x);
-    EXPECT_EQ(expected.y, actual.y);
-    EXPECT_EQ(expected.z, actual.z);
-    EXPECT_EQ(expected.w, actual.w);
-}
 
 TEST(Matrix, ConstructorsTakeRowsAndStoreColumns) {
     EXPECT_EQ(std::vector<float>({1, 3, 2, 4}), stored(mat2x2(1, 2, 3, 4).m));

@@ -1,36 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
+#include "matrix_expect.h"
 #include "vecmath/matrix.h"
 
 namespace {
 
 constexpr float kQuarterTurn = 1.57079632679f;
-
-template <size_t N>
-std::vector<float> stored(const float (&m)[N]) {
-    return std::vector<float>(m, m + N);
-}
-
-template <size_t N>
-void expectNear(const float (&expected)[N], const float (&actual)[N], float tolerance) {
-    for (size_t i = 0; i < N; ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
-}
-
-void expectVec3Near(vec3_t expected, vec3_t actual, float tolerance) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-void expectVec4Eq(vec4_t expected, vec4_t actual) {
-    EXPECT_EQ(expected.x, actual.x);
-    EXPECT_EQ(expected.y, actual.y);
-    EXPECT_EQ(expected.z, actual.z);
-    EXPECT_EQ(expected.w, actual.w);
-}
 
 const mat4x4_t kId4 = mat4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
