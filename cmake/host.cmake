@@ -5,6 +5,9 @@ option(DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 # the 32-bit DMA registers as on the chip.
 add_compile_options(-fno-pie -g)
 add_link_options(-no-pie)
+# The reset code's section bounds: the host linker has _edata already; the others point at
+# it, so a reset sequence run here would load and zero nothing (the runner starts after it).
+add_link_options(-Wl,--defsym=_sidata=_edata,--defsym=_sdata=_edata,--defsym=_sbss=_edata,--defsym=_ebss=_edata)
 if(DEMO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dma.h"
 #include "gpio.h"
 #include "nvic.h"
 #include "rcc.h"
@@ -24,6 +25,10 @@ Board::Board(BoardOptions options) : options_(options) {
     nvic_ = std::make_unique<Nvic>(*this);
     sysTick_ = std::make_unique<SysTickTimer>(*this);
     for (int i = 0; i < 5; ++i) gpio_[i] = std::make_unique<Gpio>(*this, char('A' + i));
+    // --- video output ---
+    dma_[0] = std::make_unique<Dma>(*this, 1);
+    dma_[1] = std::make_unique<Dma>(*this, 2);
+    // --- end video output ---
     previous_ = g_current;
     g_current = this;
 }
@@ -40,6 +45,16 @@ Board::~Board() {
     }
     g_current = previous_;
 }
+
+// --- video output ---
+Dma& Board::dma(int unit) {
+    if (unit != 1 && unit != 2) {
+        std::fprintf(stderr, "board: no DMA controller %d\n", unit);
+        std::abort();
+    }
+    return *dma_[unit - 1];
+}
+// --- end video output ---
 
 void Board::attach(Peripheral& p) { map_.push_back(&p); }
 
@@ -95,6 +110,8 @@ void Board::idle() {
 
 void Board::advanceTo(Cycles t) {
     // Handlers run at the time their interrupt becomes pending.
+    Cycles outerHorizon = horizon_;
+    horizon_ = t;
     serviceInterrupts();
     for (;;) {
         Cycles next = scheduler_.nextEventTime();
@@ -103,6 +120,7 @@ void Board::advanceTo(Cycles t) {
         serviceInterrupts();
     }
     scheduler_.runUntil(t);
+    horizon_ = outerHorizon > t ? outerHorizon : t;
 }
 
 void Board::setVectorTable(const Handler* table, int entries) {

@@ -21,6 +21,9 @@ class Scb;
 class Nvic;
 class SysTickTimer;
 class Gpio;
+// --- video output ---
+class Dma;
+// --- end video output ---
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -109,6 +112,13 @@ public:
     SysTickTimer& sysTick() { return *sysTick_; }
     Gpio& gpio(char port);  // 'A' to 'E'
 
+    // --- video output ---
+    Dma& dma(int unit);  // 1 or 2
+    // The time up to which the board is advancing now: no firmware code runs before it,
+    // so a device may work ahead up to here (never past the next scheduled event).
+    Cycles horizon() const { return horizon_; }
+    // --- end video output ---
+
 private:
     void advanceTo(Cycles t);
     void syncPoint();
@@ -142,6 +152,10 @@ private:
     std::unique_ptr<Nvic> nvic_;
     std::unique_ptr<SysTickTimer> sysTick_;
     std::unique_ptr<Gpio> gpio_[5];
+    // --- video output ---
+    std::unique_ptr<Dma> dma_[2];
+    Cycles horizon_ = 0;
+    // --- end video output ---
     Board* previous_ = nullptr;
 };
 

@@ -20,31 +20,32 @@ Gpio::Gpio(Board& board, char port)
         word(PUPDR) = 0x00000100;
     }
     board.attach(*this);
+    updateMasks();
     update();
 }
 
-void Gpio::update() {
-    uint16_t next = 0;
-    uint32_t odrValue = reg(ODR);
+void Gpio::updateMasks() {
+    outputMask_ = alternateMask_ = pullUpMask_ = 0;
     for (int pin = 0; pin < 16; ++pin) {
-        bool v;
-        switch (mode(pin)) {
-        case Output:
-            v = (odrValue >> pin) & 1;
-            break;
-        case Alternate:
-            v = (driven_ >> pin) & 1 ? (drivenLevels_ >> pin) & 1 : (alternateLevels_ >> pin) & 1;
-            break;
-        default:
-            v = (driven_ >> pin) & 1 ? (drivenLevels_ >> pin) & 1 : pull(pin) == 1;
-            break;
-        }
-        next |= uint16_t(v) << pin;
+        uint16_t bit = uint16_t(1u << pin);
+        if (mode(pin) == Output) outputMask_ |= bit;
+        if (mode(pin) == Alternate) alternateMask_ |= bit;
+        if (pull(pin) == 1) pullUpMask_ |= bit;
     }
+}
+
+void Gpio::update(Cycles at) {
+    // Outputs from ODR; alternate-function pins from their peripheral; inputs from their
+    // pull; a device outside driving a pin that is not an output wins.
+    uint16_t inputs = uint16_t(~(outputMask_ | alternateMask_));
+    uint16_t undriven = uint16_t((alternateMask_ & alternateLevels_) | (inputs & pullUpMask_));
+    uint16_t notOutput = uint16_t(~outputMask_);
+    uint16_t next = uint16_t((reg(ODR) & outputMask_) |
+                             (notOutput & ((driven_ & drivenLevels_) | (~driven_ & undriven))));
     if (next != levels_) {
         uint16_t old = levels_;
         levels_ = next;
-        for (auto& l : listeners_) l(board_.now(), old, next);
+        for (auto& l : listeners_) l(at, old, next);
     }
 }
 
@@ -66,6 +67,11 @@ void Gpio::setAlternateLevel(int pin, bool level) {
 
 void Gpio::busWriteOdr(uint32_t value, uint32_t size) {
     RegisterFile::write(ODR, value, size);
+}
+
+void Gpio::busWriteOdr(uint32_t value, uint32_t size, Cycles at) {
+    RegisterFile::writeWord(ODR, mergeSubword(reg(ODR), ODR, value, size) & 0xFFFF);
+    update(at);
 }
 
 uint32_t Gpio::readWord(uint32_t offset) {
@@ -90,6 +96,7 @@ void Gpio::writeWord(uint32_t offset, uint32_t value) {
         break;
     default:
         RegisterFile::writeWord(offset, value);
+        if (offset == MODER || offset == PUPDR) updateMasks();
         break;
     }
     update();

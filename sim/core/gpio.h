@@ -31,6 +31,9 @@ public:
     void setAlternateLevel(int pin, bool level);
     // A DMA stream's write to the output data register (not a firmware access).
     void busWriteOdr(uint32_t value, uint32_t size);
+    // The same, taking effect at time `at` (not before now): a stream serving a batch of
+    // paced requests at once reports each value at its own time.
+    void busWriteOdr(uint32_t value, uint32_t size, Cycles at);
 
     // Called with the time, the old and the new levels whenever a pin changes.
     using Listener = std::function<void(Cycles, uint16_t, uint16_t)>;
@@ -41,10 +44,13 @@ protected:
     void writeWord(uint32_t offset, uint32_t value) override;
 
 private:
-    void update();
+    void update() { update(board_.now()); }
+    void update(Cycles at);
+    void updateMasks();
 
     char port_;
     uint16_t driven_ = 0, drivenLevels_ = 0, alternateLevels_ = 0, levels_ = 0;
+    uint16_t outputMask_ = 0, alternateMask_ = 0, pullUpMask_ = 0;  // from MODER and PUPDR
     std::vector<Listener> listeners_;
 };
 

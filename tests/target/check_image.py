@@ -76,6 +76,19 @@ for n in range(82):
 for name in ('WWDG_IRQHandler', 'FPU_IRQHandler', 'SysTick_Handler'):
     check(symbols[name][2] == 'W' and addr(name) == addr('Default_Handler'), f'{name}: weak alias')
 
+# The hard-fault entry reads MSP or PSP by bit 2 of EXC_RETURN before anything is pushed,
+# then branches (without return) to the register copy.
+dis = run('arm-none-eabi-objdump', '-d', '--disassemble=HardFault_Handler', elf)
+ops = [l.split('\t')[2].strip() + ' ' + (l.split('\t')[3].strip() if len(l.split('\t')) > 3 else '')
+       for l in dis.splitlines() if l.startswith(' ') and len(l.split('\t')) > 2]
+ops = [o.split(';')[0].strip() for o in ops]
+check(len(ops) >= 5 and ops[0].startswith('tst') and ops[0].endswith('lr, #4'), 'hard fault: tst lr, #4 first')
+check(len(ops) >= 5 and ops[2].startswith('mrseq') and 'MSP' in ops[2].upper() and
+      ops[3].startswith('mrsne') and 'PSP' in ops[3].upper(), 'hard fault: MSP when clear, PSP when set')
+check(len(ops) >= 5 and ops[4].startswith('b') and not ops[4].startswith('bl') and
+      'prvGetRegistersFromStack' in dis.splitlines()[-1], 'hard fault: branch to prvGetRegistersFromStack')
+check(not any(o.startswith('push') or o.startswith('stmdb') for o in ops), 'hard fault: nothing pushed')
+
 # Placement in the CCM RAM: .data from its start, then .ccmram, .bss, .co_stack.
 data, ccm, bss, costack = (sections[s] for s in ('.data', '.ccmram', '.bss', '.co_stack'))
 check(data[0] == CCM, '.data at 0x10000000')

@@ -1,0 +1,116 @@
+// DMA controllers: eight streams each, memory to peripheral and peripheral to memory, with
+// and without FIFO, normal and circular mode, flags and the streams' interrupt lines.
+//
+// A stream reaches memory only in SRAM1 and SRAM2 (as on the chip, where the bus matrix
+// gives the DMA no path to the core-coupled RAM): an access anywhere else is a transfer
+// error, and nothing is copied. On the host these banks are the sections `sram1` and
+// `sram2` the firmware places its DMA buffers in; an instruction emulator registers its
+// own memory instead (addMemory).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "board.h"
+
+namespace sim {
+
+class Dma;
+class Gpio;
+
+// A range of bus addresses the streams may read and write, and where it lies on the host.
+struct DmaMemoryRegion {
+    uint32_t begin;  // first bus address
+    uint32_t end;    // one past the last
+    uint8_t* host;   // host address of `begin`
+};
+
+class DmaStream {
+public:
+    DmaStream(Dma& dma, int index);
+
+    int index() const { return index_; }
+    bool enabled() const { return cr_ & kEn; }
+    uint32_t channel() const { return (cr_ >> 25) & 7; }
+    uint32_t remaining() const { return ndtr_; }
+    uint32_t cr() const { return cr_; }
+    uint32_t peripheralAddress() const { return par_; }
+    uint32_t memoryAddress() const { return m0ar_; }
+    // The flags of this stream as they stand in LISR/HISR, at bit 0 (FEIF) to 5 (TCIF).
+    uint32_t flags() const { return flags_; }
+
+    // A peripheral's request for one item on `channel`. Served (one item moved now) if
+    // the stream is enabled and selects that channel; returns whether it was.
+    bool request(uint32_t channel);
+
+    // Fast path for periodic requests (a timer's update paces the stream): how many
+    // requests after the next one the stream can serve without setting any flag or
+    // changing anything but the memory position, the count and the target's value.
+    uint32_t quietRequests(uint32_t channel) const;
+    // Serves a request at time `at` (not before now; the caller keeps time order and
+    // stays within quietRequests). A pixel port sees the value at `at`.
+    void requestAt(uint32_t channel, Cycles at);
+
+    // Register accesses (offsets within the stream's block: CR 0x00 to FCR 0x14).
+    uint32_t readRegister(uint32_t offset) const;
+    void writeRegister(uint32_t offset, uint32_t value);
+
+    static constexpr uint32_t kEn = 1u << 0;
+    static constexpr uint32_t kFeif = 1u << 0, kDmeif = 1u << 2, kTeif = 1u << 3, kHtif = 1u << 4,
+                              kTcif = 1u << 5;
+
+private:
+    friend class Dma;
+    void enable();
+    void finish(uint32_t flag);
+    void transferError();
+    bool moveItem(Cycles at, bool timed);
+    uint32_t psize() const { return 1u << ((cr_ >> 11) & 3); }
+    uint32_t msizeCode() const { return (cr_ >> 13) & 3; }
+    bool direct() const { return !(fcr_ & (1u << 2)); }
+    uint32_t direction() const { return (cr_ >> 6) & 3; }
+    uint32_t memoryByteAddress(uint32_t byteIndex) const;
+    void updateLine();
+
+    Dma& dma_;
+    int index_;
+    uint32_t cr_ = 0, ndtr_ = 0, par_ = 0, m0ar_ = 0, m1ar_ = 0, fcr_ = 0x21;
+    uint32_t flags_ = 0;
+    uint32_t initialCount_ = 0;  // NDTR at enable (reloaded in circular mode)
+    uint32_t done_ = 0;          // items moved since enable or the last circular reload
+    uint32_t memoryBytes_ = 0;   // bytes taken from (or put into) memory since then
+    bool halfDone_ = false;
+    Peripheral* target_ = nullptr;  // the peripheral at PAR, found at enable
+    Gpio* port_ = nullptr;          // the same if it is a GPIO port (timed writes)
+};
+
+class Dma : public Peripheral {
+public:
+    // `unit` is 1 or 2.
+    Dma(Board& board, int unit);
+
+    int unit() const { return unit_; }
+    DmaStream& stream(int n) { return *streams_[n]; }
+    const DmaStream& stream(int n) const { return *streams_[n]; }
+    // Interrupt number of stream n's line.
+    int irq(int n) const;
+
+    uint32_t read(uint32_t offset, uint32_t size) override;
+    void write(uint32_t offset, uint32_t value, uint32_t size) override;
+    uint32_t readCost(uint32_t offset) const override;
+
+    // Memory the streams may reach. Unless regions are added, it is the host's `sram1`
+    // and `sram2` sections (when a program has them).
+    static void addMemory(DmaMemoryRegion region);
+    static void clearMemory();
+    // The host address of `size` bytes at bus address `address`, or null when they do
+    // not lie within one region.
+    static uint8_t* memory(uint32_t address, uint32_t size);
+
+    Board& board() { return board_; }
+
+private:
+    int unit_;
+    std::vector<std::unique_ptr<DmaStream>> streams_;
+};
+
+}  // namespace sim
