@@ -40,4 +40,23 @@ size=$(stat -c %s "$tmp/x.wav")
 [ "$size" -eq $((44 + 17277 * 4)) ] || fail "silent render has $size bytes"
 [ "$(sox "$tmp/x.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')" = "0.000000" ] || fail "silence is not silent"
 
+# The embedded module, one loop and a little more: a WAV to listen to.
+wav="$artifacts/music-modrender.wav"
+"$tool" --seconds 125 "$src/data/music/mod/music.mod" "$wav" || fail "render of the embedded module"
+rms=$(sox "$wav" -n stats 2>&1 | awk '/RMS lev dB/ {print $4}')
+echo "embedded module: RMS $rms dB"
+python3 - "$wav" <<'PY' || fail "the embedded module does not sound right"
+import struct, sys
+data = open(sys.argv[1], "rb").read()[44:]
+v = struct.unpack("<%dh" % (len(data) // 2), data)
+frames = len(v) // 2
+clipped = sum(1 for x in v[::2] if abs(x) >= 32767)
+# loudness per second: no second of the song is silent
+rate = 34555
+quiet = [s for s in range(frames // rate) if max(abs(x) for x in v[2 * s * rate:2 * (s + 1) * rate:2]) < 1000]
+print("clipped frames %d of %d, quiet seconds %s" % (clipped, frames, quiet))
+sys.exit(0 if clipped < frames // 1000 and not quiet else 1)
+PY
+awk -v r="$rms" 'BEGIN { exit !(r > -24 && r < -6) }' || fail "RMS level $rms dB"
+
 echo "modrender: all checks passed"

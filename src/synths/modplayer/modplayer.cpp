@@ -1,6 +1,8 @@
 // Module loader: derives offsets, counts and sample values; the image is never copied.
 #include "synths/modplayer/modplayer.h"
 
+#include "music/mod/music.h"
+
 t_modplayerInstance modplayerInstance;
 
 namespace {
@@ -14,6 +16,11 @@ uint16_t imageWord(uint32_t offset) {
 }
 
 }  // namespace
+
+void musicInit() {
+    modplayerInit();
+    modplayerLoadModule(music, sizeof(music));
+}
 
 void modplayerInit() { modplayerInstance.samples_rendered_tick = 0; }
 
