@@ -517,10 +517,12 @@ def song():
     pads(p, PROG_A)
     melody(p, VERSE[:9], vol=34)
     p.note(48, 2, LEAD, "F-3", 0x0, 0x0C)
-    p.note(60, 3, PAD, "F-2", 0xF, 32)
+    p.note(60, 3, PAD, "F-2")
     p.note(60, 1, BASS, "F-1", 0xC, 30)
     p.note(60, 2, LEAD, "F-3", 0xC, 24)
-    p.fx(62, 1, 0xC, 0)
+    p.fx(62, 3, 0xF, 32)
+    p.fx(62, 1, 0xC, 16)
+    p.fx(63, 1, 0xC, 0)
 
     # 9: an alternate groove, not in the order.
     p = pats[9]
