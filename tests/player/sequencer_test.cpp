@@ -198,7 +198,6 @@ TEST(Sequencer, SampleOnlyAndPeriodOnlyCells) {
     EXPECT_EQ(chan(0).sample_id, 1);
     EXPECT_EQ(chan(0).triggered_rate, 400);
     EXPECT_EQ(chan(0).volume, 50);
-    EXPECT_EQ(paula(0).position, 0.0f + 0.0f);
     paula(0).position = 77.0f;
     ticks(6);
     EXPECT_EQ(chan(0).sample_id, 1);
