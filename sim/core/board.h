@@ -21,6 +21,11 @@ class Scb;
 class Nvic;
 class SysTickTimer;
 class Gpio;
+// Sound
+class I2c;
+class Spi;
+class Codec;
+class Speaker;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -29,6 +34,10 @@ struct BoardOptions {
     // instead of after hseStartupCycles.
     uint32_t hseReadyAtRead = 0;
     Cycles pllLockCycles = 2000;
+
+    // Sound: the codec on I2C1.
+    bool codecPresent = true;     // false: nothing answers at the codec's address
+    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
 };
 
 // Cycles a read of a status register costs the processor.
@@ -109,6 +118,12 @@ public:
     SysTickTimer& sysTick() { return *sysTick_; }
     Gpio& gpio(char port);  // 'A' to 'E'
 
+    // Sound: I2C1 with the codec, SPI3 (I2S3) and the speaker on its data line.
+    I2c& i2c1() { return *i2c1_; }
+    Spi& spi3() { return *spi3_; }
+    Codec* codec() { return codec_.get(); }  // null when the codec is missing
+    Speaker& speaker() { return *speaker_; }
+
 private:
     void advanceTo(Cycles t);
     void syncPoint();
@@ -142,6 +157,11 @@ private:
     std::unique_ptr<Nvic> nvic_;
     std::unique_ptr<SysTickTimer> sysTick_;
     std::unique_ptr<Gpio> gpio_[5];
+    // Sound
+    std::unique_ptr<I2c> i2c1_;
+    std::unique_ptr<Spi> spi3_;
+    std::unique_ptr<Codec> codec_;
+    std::unique_ptr<Speaker> speaker_;
     Board* previous_ = nullptr;
 };
 
