@@ -8,6 +8,11 @@
 #include "nvic.h"
 #include "rcc.h"
 #include "system.h"
+// Sound
+#include "devices/codec.h"
+#include "devices/speaker.h"
+#include "i2c.h"
+#include "spi.h"
 
 namespace sim {
 
@@ -29,6 +34,27 @@ Board::Board(BoardOptions options) : options_(options) {
     dma_[0] = std::make_unique<Dma>(*this, 1);
     dma_[1] = std::make_unique<Dma>(*this, 2);
     // --- end video output ---
+
+    // Sound: the codec's control bus on PB6/PB9 (AF4), its audio on PA4/PC7/PC10/PC12 (AF6).
+    i2c1_ = std::make_unique<I2c>(*this, "I2C1", 0x40005400, 1u << 21);
+    i2c1_->setPinCheck([this] {
+        Gpio& b = gpio('B');
+        return b.mode(6) == Gpio::Alternate && b.alternateFunction(6) == 4 && b.mode(9) == Gpio::Alternate &&
+               b.alternateFunction(9) == 4;
+    });
+    if (options_.codecPresent) {
+        codec_ = std::make_unique<Codec>(*this, options_.codecBadRegister);
+        i2c1_->attachDevice(*codec_);
+    }
+    speaker_ = std::make_unique<Speaker>();
+    spi3_ = std::make_unique<Spi>(*this, "SPI3", 0x40003C00, 1u << 15);
+    spi3_->setLine([this](Cycles t, bool right, bool first, uint16_t v) {
+        auto routed = [this](char port, int pin) {
+            Gpio& g = gpio(port);
+            return g.mode(pin) == Gpio::Alternate && g.alternateFunction(pin) == 6;
+        };
+        if (routed('A', 4) && routed('C', 7) && routed('C', 10) && routed('C', 12)) speaker_->receive(t, right, first, v);
+    });
     previous_ = g_current;
     g_current = this;
 }

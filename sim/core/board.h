@@ -24,6 +24,11 @@ class Gpio;
 // --- video output ---
 class Dma;
 // --- end video output ---
+// Sound
+class I2c;
+class Spi;
+class Codec;
+class Speaker;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -32,6 +37,10 @@ struct BoardOptions {
     // instead of after hseStartupCycles.
     uint32_t hseReadyAtRead = 0;
     Cycles pllLockCycles = 2000;
+
+    // Sound: the codec on I2C1.
+    bool codecPresent = true;     // false: nothing answers at the codec's address
+    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
 };
 
 // Cycles a read of a status register costs the processor.
@@ -118,6 +127,11 @@ public:
     // so a device may work ahead up to here (never past the next scheduled event).
     Cycles horizon() const { return horizon_; }
     // --- end video output ---
+    // Sound: I2C1 with the codec, SPI3 (I2S3) and the speaker on its data line.
+    I2c& i2c1() { return *i2c1_; }
+    Spi& spi3() { return *spi3_; }
+    Codec* codec() { return codec_.get(); }  // null when the codec is missing
+    Speaker& speaker() { return *speaker_; }
 
 private:
     void advanceTo(Cycles t);
@@ -156,6 +170,11 @@ private:
     std::unique_ptr<Dma> dma_[2];
     Cycles horizon_ = 0;
     // --- end video output ---
+    // Sound
+    std::unique_ptr<I2c> i2c1_;
+    std::unique_ptr<Spi> spi3_;
+    std::unique_ptr<Codec> codec_;
+    std::unique_ptr<Speaker> speaker_;
     Board* previous_ = nullptr;
 };
 

@@ -6,15 +6,21 @@
 #include <string>
 
 #include "core/rcc.h"
+#include "devices/speaker.h"
 #include "firmware.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: demo-sim [--frames N | --seconds S] [--no-crystal]\n"
+    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--wav FILE]\n"
+    "                [--no-codec] [--codec-bad-register REG]\n"
     "  --frames N     run N video frames of simulated time (default 60)\n"
     "  --seconds S    run S seconds of simulated time\n"
-    "  --no-crystal   the 8 MHz crystal does not start\n";
+    "  --no-crystal   the 8 MHz crystal does not start\n"
+    "  --wav FILE     write the sound sent to the codec as a 16-bit stereo WAV file\n"
+    "  --no-codec     no codec answers on the control bus\n"
+    "  --codec-bad-register REG\n"
+    "                 codec register REG (0x00 to 0x34) reads back wrong\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "demo-sim: %s\n%s", message.c_str(), kUsage);
@@ -34,6 +40,7 @@ int main(int argc, char** argv) {
     sim::BoardOptions options;
     sim::Cycles duration = 60 * sim::kFrameCycles;
     bool durationGiven = false;
+    std::string wavPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -57,15 +64,43 @@ int main(int argc, char** argv) {
             durationGiven = true;
         } else if (arg == "--no-crystal") {
             options.crystal = false;
+        } else if (arg == "--wav") {
+            wavPath = value();
+            if (wavPath.empty()) usageError("--wav needs a file name");
+        } else if (arg == "--no-codec") {
+            options.codecPresent = false;
+        } else if (arg == "--codec-bad-register") {
+            const char* text = value();
+            char* end = nullptr;
+            errno = 0;
+            long reg = std::strtol(text, &end, 0);
+            if (errno != 0 || end == text || *end != '\0' || reg < 0 || reg > 0x34)
+                usageError(std::string("bad register for --codec-bad-register: '") + text + "' (0x00 to 0x34)");
+            options.codecBadRegister = int(reg);
         } else {
             usageError("unknown argument '" + arg + "'");
         }
+    }
+
+    if (!wavPath.empty()) {
+        // Refuse a file that cannot be written now, not after the run.
+        std::FILE* f = std::fopen(wavPath.c_str(), "wb");
+        if (!f) usageError("cannot write '" + wavPath + "': " + std::strerror(errno));
+        std::fclose(f);
     }
 
     sim::Board board(options);
     sim::startFirmwareFromReset(board);
     board.runFor(duration);
 
+    if (!wavPath.empty()) {
+        const sim::Speaker& speaker = board.speaker();
+        if (!speaker.writeWav(wavPath)) {
+            std::fprintf(stderr, "demo-sim: cannot write '%s': %s\n", wavPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::printf("demo-sim: wrote %zu frames of sound to %s\n", speaker.frames().size(), wavPath.c_str());
+    }
     std::printf("demo-sim: ran %.3f s of simulated time; system clock %.0f MHz\n",
                 double(board.now()) / double(sim::kCycleHz), board.rcc().sysclkHz() / 1e6);
     std::printf("demo-sim: the frame loop is not built yet: no picture or sound to show\n");
