@@ -7,6 +7,10 @@
 #include "nvic.h"
 #include "rcc.h"
 #include "system.h"
+// Keyboard input
+#include "devices/ps2_keyboard.h"
+#include "exti.h"
+#include "syscfg.h"
 
 namespace sim {
 
@@ -24,6 +28,11 @@ Board::Board(BoardOptions options) : options_(options) {
     nvic_ = std::make_unique<Nvic>(*this);
     sysTick_ = std::make_unique<SysTickTimer>(*this);
     for (int i = 0; i < 5; ++i) gpio_[i] = std::make_unique<Gpio>(*this, char('A' + i));
+    // --- Keyboard input
+    syscfg_ = std::make_unique<Syscfg>(*this);
+    exti_ = std::make_unique<Exti>(*this, *syscfg_);
+    keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
+    // --- end keyboard input
     previous_ = g_current;
     g_current = this;
 }

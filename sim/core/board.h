@@ -21,6 +21,10 @@ class Scb;
 class Nvic;
 class SysTickTimer;
 class Gpio;
+// Keyboard input: external interrupt routing and the PS/2 keyboard.
+class Syscfg;
+class Exti;
+class Ps2Keyboard;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -109,6 +113,12 @@ public:
     SysTickTimer& sysTick() { return *sysTick_; }
     Gpio& gpio(char port);  // 'A' to 'E'
 
+    // --- Keyboard input: external interrupts and the PS/2 keyboard (clock PA2, data PA1).
+    Syscfg& syscfg() { return *syscfg_; }
+    Exti& exti() { return *exti_; }
+    Ps2Keyboard& keyboard() { return *keyboard_; }
+    // --- end keyboard input
+
 private:
     void advanceTo(Cycles t);
     void syncPoint();
@@ -142,6 +152,11 @@ private:
     std::unique_ptr<Nvic> nvic_;
     std::unique_ptr<SysTickTimer> sysTick_;
     std::unique_ptr<Gpio> gpio_[5];
+    // --- Keyboard input
+    std::unique_ptr<Syscfg> syscfg_;
+    std::unique_ptr<Exti> exti_;
+    std::unique_ptr<Ps2Keyboard> keyboard_;
+    // --- end keyboard input
     Board* previous_ = nullptr;
 };
 
