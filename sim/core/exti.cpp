@@ -36,7 +36,6 @@ void Exti::pinsChanged(int port, uint16_t before, uint16_t after) {
     uint32_t triggered = 0;
     for (int line = 0; line < 16; ++line) {
         if (!((changed >> line) & 1) || syscfg_.extiPort(line) != port) continue;
-        ++edges_[line];
         bool rising = (after >> line) & 1;
         if (reg(rising ? RTSR : FTSR) & (1u << line)) triggered |= 1u << line;
     }

@@ -18,8 +18,6 @@ public:
     uint32_t pending() const { return reg(0x14); }
     // The device interrupt a line requests (EXTI0 = 6, ..., EXTI2 = 8, ..., EXTI15_10 = 40).
     static int irqOfLine(int line);
-    // Rising or falling edges seen on the lines so far (the routed pins, masked or not).
-    uint64_t edgesSeen(int line) const { return edges_[line]; }
 
     uint32_t readCost(uint32_t offset) const override;
 
@@ -32,7 +30,6 @@ private:
     void updateRequests();
 
     Syscfg& syscfg_;
-    uint64_t edges_[kLines] = {};
 };
 
 }  // namespace sim
