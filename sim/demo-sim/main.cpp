@@ -4,17 +4,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/rcc.h"
+// Keyboard input
+#include "devices/german_layout.h"
+#include "devices/ps2_keyboard.h"
 #include "firmware.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: demo-sim [--frames N | --seconds S] [--no-crystal]\n"
-    "  --frames N     run N video frames of simulated time (default 60)\n"
-    "  --seconds S    run S seconds of simulated time\n"
-    "  --no-crystal   the 8 MHz crystal does not start\n";
+    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--keys TIME:TEXT]...\n"
+    "  --frames N        run N video frames of simulated time (default 60)\n"
+    "  --seconds S       run S seconds of simulated time\n"
+    "  --no-crystal      the 8 MHz crystal does not start\n"
+    "  --keys TIME:TEXT  type TEXT (UTF-8, German layout) on the PS/2 keyboard from TIME\n"
+    "                    seconds of simulated time on; may be given more than once\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "demo-sim: %s\n%s", message.c_str(), kUsage);
@@ -28,12 +34,37 @@ bool parseNumber(const char* text, double& out) {
     return errno == 0 && end != text && *end == '\0' && out >= 0 && out < 1e7;
 }
 
+// --- Keyboard input: --keys TIME:TEXT
+// Time between two key actions (press or release) of the typist.
+constexpr sim::Cycles kKeyActionCycles = sim::kCycleHz / 50;
+
+struct Typing {
+    std::string time;
+    double seconds;
+    std::vector<sim::Ps2KeyAction> actions;
+};
+
+Typing parseKeys(const std::string& value) {
+    size_t colon = value.find(':');
+    if (colon == std::string::npos) usageError("--keys takes TIME:TEXT, not '" + value + "'");
+    Typing typing;
+    typing.time = value.substr(0, colon);
+    if (!parseNumber(typing.time.c_str(), typing.seconds))
+        usageError("bad time for --keys: '" + typing.time + "'");
+    std::string error;
+    if (!sim::germanLayoutType(value.substr(colon + 1), typing.actions, error))
+        usageError("--keys: " + error);
+    return typing;
+}
+// --- end keyboard input
+
 }  // namespace
 
 int main(int argc, char** argv) {
     sim::BoardOptions options;
     sim::Cycles duration = 60 * sim::kFrameCycles;
     bool durationGiven = false;
+    std::vector<Typing> typings;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -57,12 +88,24 @@ int main(int argc, char** argv) {
             durationGiven = true;
         } else if (arg == "--no-crystal") {
             options.crystal = false;
+        } else if (arg == "--keys") {  // keyboard input
+            typings.push_back(parseKeys(value()));
         } else {
             usageError("unknown argument '" + arg + "'");
         }
     }
 
+    // --- Keyboard input: typing must start within the run.
+    for (const Typing& t : typings)
+        if (sim::Cycles(t.seconds * double(sim::kCycleHz)) >= duration)
+            usageError("--keys at " + t.time + " s starts after the end of the run");
+    // --- end keyboard input
+
     sim::Board board(options);
+    // --- Keyboard input
+    for (const Typing& t : typings)
+        board.keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
+    // --- end keyboard input
     sim::startFirmwareFromReset(board);
     board.runFor(duration);
 
