@@ -5,6 +5,9 @@ option(DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 # the 32-bit DMA registers as on the chip.
 add_compile_options(-fno-pie -g)
 add_link_options(-no-pie)
+# The reset code's section bounds: the host linker has _edata already; the others point at
+# it, so a reset sequence run here would load and zero nothing (the runner starts after it).
+add_link_options(-Wl,--defsym=_sidata=_edata,--defsym=_sdata=_edata,--defsym=_sbss=_edata,--defsym=_ebss=_edata)
 if(DEMO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
@@ -26,6 +29,12 @@ endif()
 # Object library: every handler a module defines must take over its weak vector slot.
 add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(firmware PUBLIC ${FIRMWARE_INCLUDES})
+# The fault handlers keep their locals where a debugger finds them, as on the chip: no
+# stack instrumentation there.
+if(DEMO_SANITIZE)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/system/stm32f4xx_it.cpp
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
+endif()
 # The firmware's main is an entry point of the board model's runner here.
 target_compile_definitions(firmware PRIVATE main=firmware_main)
 

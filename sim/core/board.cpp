@@ -104,6 +104,7 @@ void Board::idle() {
 
 void Board::advanceTo(Cycles t) {
     // Handlers run at the time their interrupt becomes pending.
+    serviceInterrupts();
     for (;;) {
         Cycles next = scheduler_.nextEventTime();
         if (next > t) break;
