@@ -31,7 +31,7 @@ Board::Board(BoardOptions options) : options_(options) {
     // --- Keyboard input
     syscfg_ = std::make_unique<Syscfg>(*this);
     exti_ = std::make_unique<Exti>(*this, *syscfg_);
-    keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
+    ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
     // --- end keyboard input
     previous_ = g_current;
     g_current = this;

@@ -116,7 +116,7 @@ public:
     // --- Keyboard input: external interrupts and the PS/2 keyboard (clock PA2, data PA1).
     Syscfg& syscfg() { return *syscfg_; }
     Exti& exti() { return *exti_; }
-    Ps2Keyboard& keyboard() { return *keyboard_; }
+    Ps2Keyboard& ps2Keyboard() { return *ps2Keyboard_; }
     // --- end keyboard input
 
 private:
@@ -155,7 +155,7 @@ private:
     // --- Keyboard input
     std::unique_ptr<Syscfg> syscfg_;
     std::unique_ptr<Exti> exti_;
-    std::unique_ptr<Ps2Keyboard> keyboard_;
+    std::unique_ptr<Ps2Keyboard> ps2Keyboard_;
     // --- end keyboard input
     Board* previous_ = nullptr;
 };

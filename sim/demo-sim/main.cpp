@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     sim::Board board(options);
     // --- Keyboard input
     for (const Typing& t : typings)
-        board.keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
+        board.ps2Keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
     // --- end keyboard input
     sim::startFirmwareFromReset(board);
     board.runFor(duration);

@@ -22,4 +22,11 @@ void keyboardInit(void);
 // The oldest queued byte, or 0 when the FIFO is empty.
 uint8_t keyboardFifoGet(void);
 
-extern "C" void EXTI2_IRQHandler(void);
+#ifdef __cplusplus
+extern "C" {
+#endif
+// Interrupt of the PS/2 clock line: takes in one bit of the frame.
+void EXTI2_IRQHandler(void);
+#ifdef __cplusplus
+}
+#endif

@@ -67,7 +67,7 @@ struct Ps2Probe {
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    KeyboardTest() : probe(board), keyboard(board.keyboard()) {
+    KeyboardTest() : probe(board), keyboard(board.ps2Keyboard()) {
         sim::connectFirmware(board);
         keyboardInit();
         probe.edges.clear();  // the pull-ups raised the lines

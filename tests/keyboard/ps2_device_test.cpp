@@ -146,14 +146,14 @@ TEST(Ps2Keyboard, WaitsWhileTheHostHoldsTheClockLow) {
     sim::Board board;
     Ps2Probe probe(board);
     // Nothing pulls the lines up yet: the keyboard sees its clock low and waits.
-    board.keyboard().sendByte(0x1C);
+    board.ps2Keyboard().sendByte(0x1C);
     board.runFor(sim::kCycleHz / 100);
     EXPECT_TRUE(probe.reference.bytes.empty());
-    EXPECT_FALSE(board.keyboard().idle());
+    EXPECT_FALSE(board.ps2Keyboard().idle());
     GPIOA->PUPDR = (GPIOA->PUPDR & ~0x3Cu) | 0x14u;  // PA1 and PA2 pulled up
     board.runFor(sim::kCycleHz / 100);
     EXPECT_EQ(probe.reference.bytes, std::vector<uint8_t>{0x1C});
-    EXPECT_TRUE(board.keyboard().idle());
+    EXPECT_TRUE(board.ps2Keyboard().idle());
 }
 
 }  // namespace

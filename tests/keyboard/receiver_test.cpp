@@ -184,8 +184,9 @@ TEST_F(KeyboardTest, StressFifoInvariant) {
             ASSERT_EQ(queued(), model.size());
             for (unsigned n = rng() % 4; n > 0; --n) ASSERT_TRUE(read());
         }
-        if (rng() % 3 == 0)
+        if (rng() % 3 == 0) {
             for (unsigned n = rng() % 80; n > 0; --n) ASSERT_TRUE(read());
+        }
     }
     // The run went through a full FIFO and an empty one.
     EXPECT_GT(reads, 2000u);
