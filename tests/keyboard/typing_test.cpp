@@ -5,6 +5,7 @@
 #include "keyboard/keyboard_parser.h"
 #include "keyboard/scancodes.h"
 #include "keyboard_fixture.h"
+#include "platform_reg.h"
 
 namespace {
 
@@ -99,6 +100,39 @@ TEST_F(TypingTest, GermanSentenceComesThroughCharacterByCharacter) {
         if (k < 256) typed.push_back(k);  // the modifier keys themselves are named keys
     EXPECT_EQ(typed, cp437(wide));
     EXPECT_EQ(shiftl | shiftr | altl | altr, 0) << "every modifier released";
+}
+
+// The consumer as firmware code in the firmware's own thread: it waits at the idle hint,
+// where the board serves the clock-line interrupts.
+std::vector<uint16_t> g_typed;
+
+TEST(TypingInFirmware, ConsumerLoopAtTheIdleHint) {
+    sim::Board board;
+    board.ps2Keyboard().setClockHz(16700.0);
+    sim::connectFirmware(board);
+    board.startFirmware([] {
+        keyboardInit();
+        keyboardParserInit();
+        for (;;) {
+            if (keyboardParserPollKeyboard()) {
+                uint16_t key;
+                uint8_t breaked;
+                keyboardParserProcessKeystroke(&key, &breaked);
+                if (!breaked && key < 256) g_typed.push_back(key);
+                keyboardParserClearKeystroke();
+            } else {
+                PLATFORM_IDLE();
+            }
+        }
+    });
+    board.runFor(sim::kCycleHz / 1000);  // the firmware sets up its receiver
+    std::vector<sim::Ps2KeyAction> actions;
+    std::string error;
+    ASSERT_TRUE(sim::germanLayoutType("Öl für Jörg!", actions, error)) << error;
+    board.ps2Keyboard().schedule(board.now(), actions, sim::kCycleHz / 100);
+    while (!board.ps2Keyboard().idle()) board.runFor(sim::kCycleHz / 100);
+    board.runFor(sim::kCycleHz / 100);
+    EXPECT_EQ(g_typed, cp437(U"Öl für Jörg!"));
 }
 
 TEST(GermanLayout, RefusesCharactersWithoutAKey) {
