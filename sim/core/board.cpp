@@ -13,6 +13,10 @@
 #include "devices/speaker.h"
 #include "i2c.h"
 #include "spi.h"
+// Keyboard input
+#include "devices/ps2_keyboard.h"
+#include "exti.h"
+#include "syscfg.h"
 
 namespace sim {
 
@@ -55,6 +59,11 @@ Board::Board(BoardOptions options) : options_(options) {
         };
         if (routed('A', 4) && routed('C', 7) && routed('C', 10) && routed('C', 12)) speaker_->receive(t, right, first, v);
     });
+    // --- Keyboard input
+    syscfg_ = std::make_unique<Syscfg>(*this);
+    exti_ = std::make_unique<Exti>(*this, *syscfg_);
+    ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
+    // --- end keyboard input
     previous_ = g_current;
     g_current = this;
 }

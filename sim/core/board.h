@@ -29,6 +29,10 @@ class I2c;
 class Spi;
 class Codec;
 class Speaker;
+// Keyboard input: external interrupt routing and the PS/2 keyboard.
+class Syscfg;
+class Exti;
+class Ps2Keyboard;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -132,6 +136,11 @@ public:
     Spi& spi3() { return *spi3_; }
     Codec* codec() { return codec_.get(); }  // null when the codec is missing
     Speaker& speaker() { return *speaker_; }
+    // --- Keyboard input: external interrupts and the PS/2 keyboard (clock PA2, data PA1).
+    Syscfg& syscfg() { return *syscfg_; }
+    Exti& exti() { return *exti_; }
+    Ps2Keyboard& ps2Keyboard() { return *ps2Keyboard_; }
+    // --- end keyboard input
 
 private:
     void advanceTo(Cycles t);
@@ -175,6 +184,11 @@ private:
     std::unique_ptr<Spi> spi3_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<Speaker> speaker_;
+    // --- Keyboard input
+    std::unique_ptr<Syscfg> syscfg_;
+    std::unique_ptr<Exti> exti_;
+    std::unique_ptr<Ps2Keyboard> ps2Keyboard_;
+    // --- end keyboard input
     Board* previous_ = nullptr;
 };
 

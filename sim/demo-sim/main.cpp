@@ -4,23 +4,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/rcc.h"
 #include "devices/speaker.h"
+// Keyboard input
+#include "devices/german_layout.h"
+#include "devices/ps2_keyboard.h"
 #include "firmware.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--wav FILE]\n"
-    "                [--no-codec] [--codec-bad-register REG]\n"
-    "  --frames N     run N video frames of simulated time (default 60)\n"
-    "  --seconds S    run S seconds of simulated time\n"
-    "  --no-crystal   the 8 MHz crystal does not start\n"
-    "  --wav FILE     write the sound sent to the codec as a 16-bit stereo WAV file\n"
-    "  --no-codec     no codec answers on the control bus\n"
+    "                [--no-codec] [--codec-bad-register REG] [--keys TIME:TEXT]...\n"
+    "  --frames N        run N video frames of simulated time (default 60)\n"
+    "  --seconds S       run S seconds of simulated time\n"
+    "  --no-crystal      the 8 MHz crystal does not start\n"
+    "  --wav FILE        write the sound sent to the codec as a 16-bit stereo WAV file\n"
+    "  --no-codec        no codec answers on the control bus\n"
     "  --codec-bad-register REG\n"
-    "                 codec register REG (0x00 to 0x34) reads back wrong\n";
+    "                    codec register REG (0x00 to 0x34) reads back wrong\n"
+    "  --keys TIME:TEXT  type TEXT (UTF-8, German layout) on the PS/2 keyboard from TIME\n"
+    "                    seconds of simulated time on; may be given more than once\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "demo-sim: %s\n%s", message.c_str(), kUsage);
@@ -34,6 +40,30 @@ bool parseNumber(const char* text, double& out) {
     return errno == 0 && end != text && *end == '\0' && out >= 0 && out < 1e7;
 }
 
+// --- Keyboard input: --keys TIME:TEXT
+// Time between two key actions (press or release) of the typist.
+constexpr sim::Cycles kKeyActionCycles = sim::kCycleHz / 50;
+
+struct Typing {
+    std::string time;
+    double seconds;
+    std::vector<sim::Ps2KeyAction> actions;
+};
+
+Typing parseKeys(const std::string& value) {
+    size_t colon = value.find(':');
+    if (colon == std::string::npos) usageError("--keys takes TIME:TEXT, not '" + value + "'");
+    Typing typing;
+    typing.time = value.substr(0, colon);
+    if (!parseNumber(typing.time.c_str(), typing.seconds))
+        usageError("bad time for --keys: '" + typing.time + "'");
+    std::string error;
+    if (!sim::germanLayoutType(value.substr(colon + 1), typing.actions, error))
+        usageError("--keys: " + error);
+    return typing;
+}
+// --- end keyboard input
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +71,7 @@ int main(int argc, char** argv) {
     sim::Cycles duration = 60 * sim::kFrameCycles;
     bool durationGiven = false;
     std::string wavPath;
+    std::vector<Typing> typings;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -77,6 +108,8 @@ int main(int argc, char** argv) {
             if (errno != 0 || end == text || *end != '\0' || reg < 0 || reg > 0x34)
                 usageError(std::string("bad register for --codec-bad-register: '") + text + "' (0x00 to 0x34)");
             options.codecBadRegister = int(reg);
+        } else if (arg == "--keys") {  // keyboard input
+            typings.push_back(parseKeys(value()));
         } else {
             usageError("unknown argument '" + arg + "'");
         }
@@ -88,8 +121,17 @@ int main(int argc, char** argv) {
         if (!f) usageError("cannot write '" + wavPath + "': " + std::strerror(errno));
         std::fclose(f);
     }
+    // --- Keyboard input: typing must start within the run.
+    for (const Typing& t : typings)
+        if (sim::Cycles(t.seconds * double(sim::kCycleHz)) >= duration)
+            usageError("--keys at " + t.time + " s starts after the end of the run");
+    // --- end keyboard input
 
     sim::Board board(options);
+    // --- Keyboard input
+    for (const Typing& t : typings)
+        board.ps2Keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
+    // --- end keyboard input
     sim::startFirmwareFromReset(board);
     board.runFor(duration);
 
