@@ -1,76 +1,85 @@
 #include "stm32f4xx_dma.h"
 
 namespace {
+// The fields of CR that DMA_Init writes.
+constexpr uint32_t kCrInitFields = DMA_SxCR_CHSEL | DMA_SxCR_MBURST | DMA_SxCR_PBURST | DMA_SxCR_PL | DMA_SxCR_MSIZE |
+                                   DMA_SxCR_PSIZE | DMA_SxCR_MINC | DMA_SxCR_PINC | DMA_SxCR_CIRC | DMA_SxCR_DIR;
+constexpr uint32_t kFcrResetValue = 0x00000021u;
+// Flags of one stream (FEIF, DMEIF, TEIF, HTIF, TCIF) at its offset in LISR/HISR.
+constexpr uint32_t kStreamFlags = 0x3Du;
+constexpr uint8_t kFlagOffset[4] = {0, 6, 16, 22};
 
-constexpr uint32_t kInitFields = DMA_SxCR_CHSEL | DMA_SxCR_MBURST | DMA_SxCR_PBURST | DMA_SxCR_PL | DMA_SxCR_MSIZE |
-                                 DMA_SxCR_PSIZE | DMA_SxCR_MINC | DMA_SxCR_PINC | DMA_SxCR_CIRC | DMA_SxCR_DIR;
-
-uint32_t address(const volatile void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
-
-// The controller a stream belongs to and the stream's number.
-DMA_TypeDef* controller(DMA_Stream_TypeDef* s, int* n) {
-    uint32_t a = address(s);
-    uint32_t base = a < DMA2_BASE ? DMA1_BASE : DMA2_BASE;
-    *n = int((a - base - 0x10u) / 0x18u);
-    return reinterpret_cast<DMA_TypeDef*>(uintptr_t(base));
-}
-
+inline uint32_t streamAddress(DMA_Stream_TypeDef* s) { return uint32_t(reinterpret_cast<uintptr_t>(s)); }
 }  // namespace
 
-void DMA_Init(DMA_Stream_TypeDef* s, DMA_InitTypeDef* init) {
-    uint32_t cr = s->CR;
-    cr &= ~kInitFields;
-    cr |= init->DMA_Channel | init->DMA_DIR | init->DMA_PeripheralInc | init->DMA_MemoryInc |
-          init->DMA_PeripheralDataSize | init->DMA_MemoryDataSize | init->DMA_Mode | init->DMA_Priority |
-          init->DMA_MemoryBurst | init->DMA_PeripheralBurst;
-    s->CR = cr;
-    uint32_t fcr = s->FCR;
-    fcr &= ~(DMA_SxFCR_DMDIS | DMA_SxFCR_FTH);
-    fcr |= init->DMA_FIFOMode | init->DMA_FIFOThreshold;
-    s->FCR = fcr;
-    s->NDTR = init->DMA_BufferSize;
-    s->PAR = init->DMA_PeripheralBaseAddr;
-    s->M0AR = init->DMA_Memory0BaseAddr;
-}
+void DMA_DeInit(DMA_Stream_TypeDef* stream) {
+    stream->CR &= ~DMA_SxCR_EN;
+    stream->CR = 0u;
+    stream->NDTR = 0u;
+    stream->PAR = 0u;
+    stream->M0AR = 0u;
+    stream->M1AR = 0u;
+    stream->FCR = kFcrResetValue;
 
-void DMA_StructInit(DMA_InitTypeDef* init) {
-    *init = DMA_InitTypeDef{};
-    init->DMA_Priority = DMA_Priority_Low;
-    init->DMA_FIFOThreshold = DMA_FIFOThreshold_1QuarterFull;
-}
-
-void DMA_DeInit(DMA_Stream_TypeDef* s) {
-    s->CR = s->CR & ~DMA_SxCR_EN;
-    s->CR = 0;
-    s->NDTR = 0;
-    s->PAR = 0;
-    s->M0AR = 0;
-    s->M1AR = 0;
-    s->FCR = 0x00000021u;
-    int n;
-    DMA_TypeDef* dma = controller(s, &n);
-    static const uint32_t kShift[4] = {0, 6, 16, 22};
-    uint32_t bits = 0x3Du << kShift[n % 4];
-    if (n < 4)
+    uint32_t address = streamAddress(stream);
+    uint32_t controller = address < DMA2_BASE ? DMA1_BASE : DMA2_BASE;
+    uint32_t index = (address - controller - 0x10u) / 0x18u;
+    DMA_TypeDef* dma = reinterpret_cast<DMA_TypeDef*>(uintptr_t(controller));
+    uint32_t bits = kStreamFlags << kFlagOffset[index & 3u];
+    if (index < 4u)
         dma->LIFCR = bits;
     else
         dma->HIFCR = bits;
 }
 
-void DMA_Cmd(DMA_Stream_TypeDef* s, FunctionalState state) {
-    if (state != DISABLE)
-        s->CR |= DMA_SxCR_EN;
-    else
-        s->CR &= ~DMA_SxCR_EN;
+void DMA_Init(DMA_Stream_TypeDef* stream, DMA_InitTypeDef* init) {
+    uint32_t cr = stream->CR & ~kCrInitFields;
+    cr |= init->DMA_Channel | init->DMA_DIR | init->DMA_PeripheralInc | init->DMA_MemoryInc |
+          init->DMA_PeripheralDataSize | init->DMA_MemoryDataSize | init->DMA_Mode | init->DMA_Priority |
+          init->DMA_MemoryBurst | init->DMA_PeripheralBurst;
+    stream->CR = cr;
+    stream->FCR = (stream->FCR & ~(DMA_SxFCR_DMDIS | DMA_SxFCR_FTH)) | init->DMA_FIFOMode | init->DMA_FIFOThreshold;
+    stream->NDTR = init->DMA_BufferSize;
+    stream->PAR = init->DMA_PeripheralBaseAddr;
+    stream->M0AR = init->DMA_Memory0BaseAddr;
 }
 
-FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* s) { return (s->CR & DMA_SxCR_EN) ? ENABLE : DISABLE; }
+void DMA_StructInit(DMA_InitTypeDef* init) {
+    init->DMA_Channel = DMA_Channel_0;
+    init->DMA_PeripheralBaseAddr = 0u;
+    init->DMA_Memory0BaseAddr = 0u;
+    init->DMA_DIR = DMA_DIR_PeripheralToMemory;
+    init->DMA_BufferSize = 0u;
+    init->DMA_PeripheralInc = DMA_PeripheralInc_Disable;
+    init->DMA_MemoryInc = DMA_MemoryInc_Disable;
+    init->DMA_PeripheralDataSize = DMA_PeripheralDataSize_Byte;
+    init->DMA_MemoryDataSize = DMA_MemoryDataSize_Byte;
+    init->DMA_Mode = DMA_Mode_Normal;
+    init->DMA_Priority = DMA_Priority_Low;
+    init->DMA_FIFOMode = DMA_FIFOMode_Disable;
+    init->DMA_FIFOThreshold = DMA_FIFOThreshold_1QuarterFull;
+    init->DMA_MemoryBurst = DMA_MemoryBurst_Single;
+    init->DMA_PeripheralBurst = DMA_PeripheralBurst_Single;
+}
 
-uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* s) { return uint16_t(s->NDTR); }
+void DMA_Cmd(DMA_Stream_TypeDef* stream, FunctionalState state) {
+    if (state != DISABLE)
+        stream->CR |= DMA_SxCR_EN;
+    else
+        stream->CR &= ~DMA_SxCR_EN;
+}
 
+FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* stream) {
+    return (stream->CR & DMA_SxCR_EN) ? ENABLE : DISABLE;
+}
+
+uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* stream) { return uint16_t(stream->NDTR); }
+
+// --- video output ---
 void DMA_ITConfig(DMA_Stream_TypeDef* s, uint32_t it, FunctionalState state) {
     if (state != DISABLE)
         s->CR |= it;
     else
         s->CR &= ~it;
 }
+// --- end video output ---

@@ -8,8 +8,19 @@
 #include "nvic.h"
 #include "rcc.h"
 #include "system.h"
+// --- video output ---
 #include "tim.h"
 #include "devices/monitor.h"
+// --- end video output ---
+// Sound
+#include "devices/codec.h"
+#include "devices/speaker.h"
+#include "i2c.h"
+#include "spi.h"
+// Keyboard input
+#include "devices/ps2_keyboard.h"
+#include "exti.h"
+#include "syscfg.h"
 
 namespace sim {
 
@@ -46,6 +57,32 @@ Board::Board(BoardOptions options) : options_(options) {
     tim3_->connectOutput(1, gpio_[2].get(), 6);
     monitor_ = std::make_unique<Monitor>(*this);
     // --- end video output ---
+
+    // Sound: the codec's control bus on PB6/PB9 (AF4), its audio on PA4/PC7/PC10/PC12 (AF6).
+    i2c1_ = std::make_unique<I2c>(*this, "I2C1", 0x40005400, 1u << 21);
+    i2c1_->setPinCheck([this] {
+        Gpio& b = gpio('B');
+        return b.mode(6) == Gpio::Alternate && b.alternateFunction(6) == 4 && b.mode(9) == Gpio::Alternate &&
+               b.alternateFunction(9) == 4;
+    });
+    if (options_.codecPresent) {
+        codec_ = std::make_unique<Codec>(*this, options_.codecBadRegister);
+        i2c1_->attachDevice(*codec_);
+    }
+    speaker_ = std::make_unique<Speaker>();
+    spi3_ = std::make_unique<Spi>(*this, "SPI3", 0x40003C00, 1u << 15);
+    spi3_->setLine([this](Cycles t, bool right, bool first, uint16_t v) {
+        auto routed = [this](char port, int pin) {
+            Gpio& g = gpio(port);
+            return g.mode(pin) == Gpio::Alternate && g.alternateFunction(pin) == 6;
+        };
+        if (routed('A', 4) && routed('C', 7) && routed('C', 10) && routed('C', 12)) speaker_->receive(t, right, first, v);
+    });
+    // --- Keyboard input
+    syscfg_ = std::make_unique<Syscfg>(*this);
+    exti_ = std::make_unique<Exti>(*this, *syscfg_);
+    ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
+    // --- end keyboard input
     previous_ = g_current;
     g_current = this;
 }

@@ -26,6 +26,15 @@ class Dma;
 class Timer;
 class Monitor;
 // --- end video output ---
+// Sound
+class I2c;
+class Spi;
+class Codec;
+class Speaker;
+// Keyboard input: external interrupt routing and the PS/2 keyboard.
+class Syscfg;
+class Exti;
+class Ps2Keyboard;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -39,6 +48,10 @@ struct BoardOptions {
     // entry latency; 12 on the Cortex-M4). 0 runs handlers at the request.
     Cycles interruptLatency = 0;
     // --- end video output ---
+
+    // Sound: the codec on I2C1.
+    bool codecPresent = true;     // false: nothing answers at the codec's address
+    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
 };
 
 // Cycles a read of a status register costs the processor.
@@ -129,6 +142,16 @@ public:
     // so a device may work ahead up to here (never past the next scheduled event).
     Cycles horizon() const { return horizon_; }
     // --- end video output ---
+    // Sound: I2C1 with the codec, SPI3 (I2S3) and the speaker on its data line.
+    I2c& i2c1() { return *i2c1_; }
+    Spi& spi3() { return *spi3_; }
+    Codec* codec() { return codec_.get(); }  // null when the codec is missing
+    Speaker& speaker() { return *speaker_; }
+    // --- Keyboard input: external interrupts and the PS/2 keyboard (clock PA2, data PA1).
+    Syscfg& syscfg() { return *syscfg_; }
+    Exti& exti() { return *exti_; }
+    Ps2Keyboard& ps2Keyboard() { return *ps2Keyboard_; }
+    // --- end keyboard input
 
 private:
     void advanceTo(Cycles t);
@@ -169,6 +192,16 @@ private:
     std::unique_ptr<Monitor> monitor_;
     Cycles horizon_ = 0;
     // --- end video output ---
+    // Sound
+    std::unique_ptr<I2c> i2c1_;
+    std::unique_ptr<Spi> spi3_;
+    std::unique_ptr<Codec> codec_;
+    std::unique_ptr<Speaker> speaker_;
+    // --- Keyboard input
+    std::unique_ptr<Syscfg> syscfg_;
+    std::unique_ptr<Exti> exti_;
+    std::unique_ptr<Ps2Keyboard> ps2Keyboard_;
+    // --- end keyboard input
     Board* previous_ = nullptr;
 };
 

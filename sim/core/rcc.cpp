@@ -108,10 +108,19 @@ void Rcc::write(uint32_t offset, uint32_t value, uint32_t size) {
         regs_[CFGR / 4] = (value & ~RCC_CFGR_SWS) | sws;
         break;
     }
-    default:
+    default: {
+        uint32_t rose = value & ~regs_[word];
         regs_[word] = value;
+        if (aligned >= 0x10 && aligned <= 0x24 && rose)
+            for (auto& l : resetListeners_)
+                if (l.offset == aligned && (rose & l.mask)) l.fn();
         break;
     }
+    }
+}
+
+void Rcc::onReset(uint32_t rstrOffset, uint32_t mask, std::function<void()> fn) {
+    resetListeners_.push_back({rstrOffset, mask, std::move(fn)});
 }
 
 double Rcc::pllInputHz() const {

@@ -1,6 +1,9 @@
 // Reset and clock control: oscillators, the main and I2S PLLs, the clock switch and the
 // bus prescalers, and the clock frequencies that follow from them.
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "board.h"
 
 namespace sim {
@@ -26,7 +29,19 @@ public:
 
     uint32_t reg(uint32_t offset) const { return regs_[offset / 4]; }
 
+    // Peripheral resets and clock gates, for the peripherals' models: `fn` runs when the
+    // bit `mask` of the reset register at `rstrOffset` (AHB1RSTR 0x10 ... APB2RSTR 0x24)
+    // is set.
+    void onReset(uint32_t rstrOffset, uint32_t mask, std::function<void()> fn);
+    bool clockEnabled(uint32_t enrOffset, uint32_t mask) const { return (reg(enrOffset) & mask) != 0; }
+
 private:
+    struct ResetListener {
+        uint32_t offset, mask;
+        std::function<void()> fn;
+    };
+    std::vector<ResetListener> resetListeners_;
+
     double pllInputHz() const;
     void updateCr(uint32_t value);
     void setReady(uint32_t bit, bool on);

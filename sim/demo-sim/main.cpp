@@ -6,8 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/rcc.h"
+#include "devices/speaker.h"
+// Keyboard input
+#include "devices/german_layout.h"
+#include "devices/ps2_keyboard.h"
 #include "firmware.h"
 // --- video output ---
 #include "devices/monitor.h"
@@ -17,14 +22,22 @@
 namespace {
 
 const char kUsage[] =
-    "usage: demo-sim [--frames N | --seconds S] [--no-crystal]\n"
-    "  --frames N     run N video frames of simulated time (default 60)\n"
-    "  --seconds S    run S seconds of simulated time\n"
-    "  --no-crystal   the 8 MHz crystal does not start\n"
+    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--wav FILE]\n"
+    "                [--no-codec] [--codec-bad-register REG] [--keys TIME:TEXT]...\n"
+    "                [--png DIR [--png-stride N]] [--timing]\n"
+    "  --frames N        run N video frames of simulated time (default 60)\n"
+    "  --seconds S       run S seconds of simulated time\n"
+    "  --no-crystal      the 8 MHz crystal does not start\n"
+    "  --wav FILE        write the sound sent to the codec as a 16-bit stereo WAV file\n"
+    "  --no-codec        no codec answers on the control bus\n"
+    "  --codec-bad-register REG\n"
+    "                    codec register REG (0x00 to 0x34) reads back wrong\n"
+    "  --keys TIME:TEXT  type TEXT (UTF-8, German layout) on the PS/2 keyboard from TIME\n"
+    "                    seconds of simulated time on; may be given more than once\n"
     // --- video output ---
-    "  --png DIR      write the monitor's pictures to DIR/frame_NNNNNN.png\n"
-    "  --png-stride N with --png: every N-th frame only (default 1)\n"
-    "  --timing       print the video timing the monitor measured\n";
+    "  --png DIR         write the monitor's pictures to DIR/frame_NNNNNN.png\n"
+    "  --png-stride N    with --png: every N-th frame only (default 1)\n"
+    "  --timing          print the video timing the monitor measured\n";
     // --- end video output ---
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -39,12 +52,38 @@ bool parseNumber(const char* text, double& out) {
     return errno == 0 && end != text && *end == '\0' && out >= 0 && out < 1e7;
 }
 
+// --- Keyboard input: --keys TIME:TEXT
+// Time between two key actions (press or release) of the typist.
+constexpr sim::Cycles kKeyActionCycles = sim::kCycleHz / 50;
+
+struct Typing {
+    std::string time;
+    double seconds;
+    std::vector<sim::Ps2KeyAction> actions;
+};
+
+Typing parseKeys(const std::string& value) {
+    size_t colon = value.find(':');
+    if (colon == std::string::npos) usageError("--keys takes TIME:TEXT, not '" + value + "'");
+    Typing typing;
+    typing.time = value.substr(0, colon);
+    if (!parseNumber(typing.time.c_str(), typing.seconds))
+        usageError("bad time for --keys: '" + typing.time + "'");
+    std::string error;
+    if (!sim::germanLayoutType(value.substr(colon + 1), typing.actions, error))
+        usageError("--keys: " + error);
+    return typing;
+}
+// --- end keyboard input
+
 }  // namespace
 
 int main(int argc, char** argv) {
     sim::BoardOptions options;
     sim::Cycles duration = 60 * sim::kFrameCycles;
     bool durationGiven = false;
+    std::string wavPath;
+    std::vector<Typing> typings;
     // --- video output ---
     std::string pngDir;
     uint64_t pngStride = 1;
@@ -73,6 +112,21 @@ int main(int argc, char** argv) {
             durationGiven = true;
         } else if (arg == "--no-crystal") {
             options.crystal = false;
+        } else if (arg == "--wav") {
+            wavPath = value();
+            if (wavPath.empty()) usageError("--wav needs a file name");
+        } else if (arg == "--no-codec") {
+            options.codecPresent = false;
+        } else if (arg == "--codec-bad-register") {
+            const char* text = value();
+            char* end = nullptr;
+            errno = 0;
+            long reg = std::strtol(text, &end, 0);
+            if (errno != 0 || end == text || *end != '\0' || reg < 0 || reg > 0x34)
+                usageError(std::string("bad register for --codec-bad-register: '") + text + "' (0x00 to 0x34)");
+            options.codecBadRegister = int(reg);
+        } else if (arg == "--keys") {  // keyboard input
+            typings.push_back(parseKeys(value()));
         // --- video output ---
         } else if (arg == "--png") {
             pngDir = value();
@@ -92,6 +146,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!wavPath.empty()) {
+        // Refuse a file that cannot be written now, not after the run.
+        std::FILE* f = std::fopen(wavPath.c_str(), "wb");
+        if (!f) usageError("cannot write '" + wavPath + "': " + std::strerror(errno));
+        std::fclose(f);
+    }
+    // --- Keyboard input: typing must start within the run.
+    for (const Typing& t : typings)
+        if (sim::Cycles(t.seconds * double(sim::kCycleHz)) >= duration)
+            usageError("--keys at " + t.time + " s starts after the end of the run");
+    // --- end keyboard input
+
     // --- video output ---
     if (strideGiven && pngDir.empty()) usageError("--png-stride needs --png");
     if (!pngDir.empty()) {
@@ -108,9 +174,21 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::FrameRecorder> recorder;
     if (!pngDir.empty()) recorder = std::make_unique<sim::FrameRecorder>(board, pngDir, pngStride);
     // --- end video output ---
+    // --- Keyboard input
+    for (const Typing& t : typings)
+        board.ps2Keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
+    // --- end keyboard input
     sim::startFirmwareFromReset(board);
     board.runFor(duration);
 
+    if (!wavPath.empty()) {
+        const sim::Speaker& speaker = board.speaker();
+        if (!speaker.writeWav(wavPath)) {
+            std::fprintf(stderr, "demo-sim: cannot write '%s': %s\n", wavPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::printf("demo-sim: wrote %zu frames of sound to %s\n", speaker.frames().size(), wavPath.c_str());
+    }
     std::printf("demo-sim: ran %.3f s of simulated time; system clock %.0f MHz\n",
                 double(board.now()) / double(sim::kCycleHz), board.rcc().sysclkHz() / 1e6);
     std::printf("demo-sim: the frame loop is not built yet: no picture or sound to show\n");

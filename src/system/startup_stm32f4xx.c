@@ -2,12 +2,13 @@
 #include <stdint.h>
 
 #include "platform_reg.h"
+#include "system/stm32f4xx_it.h"
 #include "system/system_stm32f4xx.h"
 
 #define STACK_WORDS 512u
 
 /* The only stack: 2048 bytes, 8-aligned, in its own section after .bss. */
-__attribute__((section(".co_stack"), aligned(8))) unsigned long pulStack[STACK_WORDS];
+__attribute__((section(".co_stack"), aligned(8))) uint32_t pulStack[STACK_WORDS];
 
 /* Bounds of the initialised and zero-initialised data, from the link. */
 extern uint32_t _sidata, _sdata, _edata, _sbss, _ebss;
@@ -17,14 +18,6 @@ void Default_Reset_Handler(void);
 void Default_Handler(void);
 
 void Reset_Handler(void) __attribute__((weak, alias("Default_Reset_Handler")));
-void NMI_Handler(void);
-void HardFault_Handler(void);
-void MemManage_Handler(void);
-void BusFault_Handler(void);
-void UsageFault_Handler(void);
-void SVC_Handler(void);
-void DebugMon_Handler(void);
-void PendSV_Handler(void);
 void SysTick_Handler(void) __attribute__((weak, alias("Default_Handler")));
 
 #define DEVICE_HANDLER(name) void name(void) __attribute__((weak, alias("Default_Handler")));

@@ -2,7 +2,9 @@
 #pragma once
 #include <stdint.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 void NMI_Handler(void);
 void HardFault_Handler(void);
 void MemManage_Handler(void);
@@ -12,4 +14,6 @@ void SVC_Handler(void);
 void DebugMon_Handler(void);
 void PendSV_Handler(void);
 void prvGetRegistersFromStack(uint32_t* pulFaultStackAddress) __attribute__((used));
+#ifdef __cplusplus
 }
+#endif

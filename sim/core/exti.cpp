@@ -1,0 +1,90 @@
+#include "exti.h"
+
+#include "gpio.h"
+#include "nvic.h"
+#include "syscfg.h"
+
+namespace sim {
+
+namespace {
+constexpr uint32_t IMR = 0x00, EMR = 0x04, RTSR = 0x08, FTSR = 0x0C, SWIER = 0x10, PR = 0x14;
+constexpr uint32_t kLineMask = (1u << Exti::kLines) - 1;
+// Interrupts of lines 16 to 22: PVD, RTC alarm, USB FS wake-up, Ethernet wake-up,
+// USB HS wake-up, tamper and time stamp, RTC wake-up.
+constexpr int kUpperIrqs[7] = {1, 41, 42, 62, 76, 2, 3};
+}  // namespace
+
+Exti::Exti(Board& board, Syscfg& syscfg) : RegisterFile(board, "EXTI", 0x40013C00u, 0x400), syscfg_(syscfg) {
+    board.attach(*this);
+    for (int port = 0; port < 5; ++port)
+        board.gpio(char('A' + port)).listen([this, port](Cycles, uint16_t before, uint16_t after) {
+            pinsChanged(port, before, after);
+        });
+}
+
+int Exti::irqOfLine(int line) {
+    if (line < 5) return 6 + line;
+    if (line < 10) return 23;
+    if (line < 16) return 40;
+    return kUpperIrqs[line - 16];
+}
+
+uint32_t Exti::readCost(uint32_t offset) const { return offset == PR ? kStatusReadCost : 0; }
+
+void Exti::pinsChanged(int port, uint16_t before, uint16_t after) {
+    uint16_t changed = before ^ after;
+    uint32_t triggered = 0;
+    for (int line = 0; line < 16; ++line) {
+        if (!((changed >> line) & 1) || syscfg_.extiPort(line) != port) continue;
+        bool rising = (after >> line) & 1;
+        if (reg(rising ? RTSR : FTSR) & (1u << line)) triggered |= 1u << line;
+    }
+    if (triggered) raise(triggered);
+}
+
+void Exti::raise(uint32_t lines) {
+    // Only lines with their interrupt unmasked become pending; events (EMR) only wake the
+    // processor, which the model does not need.
+    lines &= reg(IMR);
+    if (!lines) return;
+    word(PR) |= lines;
+    updateRequests();
+}
+
+void Exti::updateRequests() {
+    uint32_t active = reg(PR) & reg(IMR);
+    bool level[Nvic::kIrqs] = {};
+    for (int line = 0; line < kLines; ++line)
+        if (active & (1u << line)) level[irqOfLine(line)] = true;
+    for (int line = 0; line < kLines; ++line) {
+        int irq = irqOfLine(line);
+        board_.nvic().setLine(irq, level[irq]);
+    }
+}
+
+void Exti::writeWord(uint32_t offset, uint32_t value) {
+    value &= kLineMask;
+    switch (offset) {
+    case PR:  // cleared by writing 1; the software trigger of a cleared line goes too
+        word(PR) &= ~value;
+        word(SWIER) &= ~value;
+        break;
+    case SWIER: {  // a 0-to-1 change of a bit triggers its line
+        uint32_t rise = value & ~reg(SWIER);
+        word(SWIER) |= value;
+        raise(rise);
+        break;
+    }
+    case IMR:
+    case EMR:
+    case RTSR:
+    case FTSR:
+        word(offset) = value;
+        break;
+    default:
+        return;
+    }
+    updateRequests();
+}
+
+}  // namespace sim

@@ -1,0 +1,221 @@
+// The audio output's set-up on the board model: the codec's register writes over I2C1,
+// the read-back and its failures, the bus timeout, the I2S and stream registers.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/gpio.h"
+#include "core/i2c.h"
+#include "core/spi.h"
+#include "devices/codec.h"
+#include "dma_stand_in.h"
+#include "stm32f4xx.h"
+#include "system/discovery/audio_codec.h"
+#include "system/system_stm32f4xx.h"
+
+namespace {
+
+struct RegWrite {
+    uint8_t reg, value;
+};
+
+std::vector<RegWrite> expectedWrites(uint8_t volumeByte) {
+    return {{0x02, 0x01}, {0x04, 0xAF}, {0x05, 0x81},       {0x06, 0x04},       {0x20, volumeByte},
+            {0x21, volumeByte}, {0x02, 0x9E}, {0x0A, 0x00}, {0x0E, 0x04},       {0x27, 0x00},
+            {0x1F, 0x0F},       {0x1A, 0x0A}, {0x1B, 0x0A}};
+}
+
+void expectCodecWrites(const sim::Codec& codec, uint8_t volumeByte) {
+    auto expected = expectedWrites(volumeByte);
+    ASSERT_EQ(codec.writes().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(codec.writes()[i].reg, expected[i].reg) << "write " << i + 1;
+        EXPECT_EQ(codec.writes()[i].value, expected[i].value) << "write " << i + 1;
+    }
+}
+
+constexpr uint32_t kDma1Enable = 1u << 21;  // RCC AHB1ENR
+constexpr uint32_t kStream7 = DMA1_BASE + 0x10 + 7 * 0x18;
+
+uint32_t reg(uint32_t address) { return platformRegRead(address, 4); }
+
+}  // namespace
+
+struct VolumeCase {
+    uint8_t volume;
+    uint8_t byte;
+};
+
+class CodecVolume : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(CodecVolume, TheCodecReceivesTheThirteenWritesInOrder) {
+    sim::Board board;
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    EXPECT_EQ(EVAL_AUDIO_Init(3, GetParam().volume), 0u);
+    ASSERT_NE(board.codec(), nullptr);
+    expectCodecWrites(*board.codec(), GetParam().byte);
+    EXPECT_FALSE(board.codec()->inReset());
+    EXPECT_EQ(board.codec()->reg(0x20), GetParam().byte);
+    EXPECT_EQ(board.codec()->reg(0x21), GetParam().byte);
+    EXPECT_EQ(board.codec()->reg(0x02), 0x9E);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, CodecVolume,
+                         ::testing::Values(VolumeCase{85, 0xF1}, VolumeCase{90, 0xFE}, VolumeCase{91, 0x01},
+                                           VolumeCase{100, 0x18}, VolumeCase{101, 0x7D}, VolumeCase{0, 0x19}),
+                         [](const ::testing::TestParamInfo<VolumeCase>& info) {
+                             return "Volume" + std::to_string(info.param.volume);
+                         });
+
+TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
+    sim::Board board;
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
+    // 42 MHz PCLK1: CCR 210 gives 10 us per bit; the own address with the 7-bit marker.
+    EXPECT_DOUBLE_EQ(board.i2c1().bitCycles(), 1680.0);
+    EXPECT_EQ(reg(I2C1_BASE + 0x04) & 0x3F, 42u);      // CR2 FREQ
+    EXPECT_EQ(reg(I2C1_BASE + 0x1C), 210u);            // CCR: standard mode
+    EXPECT_EQ(reg(I2C1_BASE + 0x20), 43u);             // TRISE
+    EXPECT_EQ(reg(I2C1_BASE + 0x08), 0x4033u);         // OAR1
+    EXPECT_EQ(reg(I2C1_BASE + 0x00), I2C_CR1_PE | I2C_CR1_ACK);
+    sim::Gpio& b = board.gpio('B');
+    for (int pin : {6, 9}) {
+        EXPECT_EQ(b.mode(pin), sim::Gpio::Alternate);
+        EXPECT_EQ(b.alternateFunction(pin), 4u);
+        EXPECT_TRUE(reg(GPIOB_BASE + 0x04) & (1u << pin)) << "open drain";
+    }
+    EXPECT_EQ(board.gpio('D').mode(4), sim::Gpio::Output);
+    EXPECT_TRUE(board.gpio('D').level(4));
+}
+
+TEST(CodecSetup, I2sAndStreamAreSetUpButNotStarted) {
+    sim::Board board;
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
+    EXPECT_EQ(board.spi3().i2scfgr(), 0x0A00u);  // I2S master transmit, Philips, 16-bit, not enabled
+    EXPECT_EQ(board.spi3().i2spr(), 0x0306u);
+    EXPECT_FALSE(board.spi3().running());
+    EXPECT_TRUE(reg(SPI3_BASE + 0x04) & SPI_CR2_TXDMAEN);
+    EXPECT_TRUE(reg(RCC_BASE + 0x30) & kDma1Enable);
+
+    const uint32_t cr = reg(kStream7 + 0x00);
+    EXPECT_EQ(cr & DMA_SxCR_EN, 0u);
+    EXPECT_EQ(cr & DMA_SxCR_CHSEL, 0u);
+    EXPECT_EQ(cr & (DMA_SxCR_DIR | DMA_SxCR_PINC | DMA_SxCR_MINC | DMA_SxCR_PSIZE | DMA_SxCR_MSIZE | DMA_SxCR_CIRC |
+                    DMA_SxCR_PL | DMA_SxCR_MBURST | DMA_SxCR_PBURST),
+              (1u << DMA_SxCR_DIR_Pos) | DMA_SxCR_MINC | (1u << DMA_SxCR_PSIZE_Pos) | (1u << DMA_SxCR_MSIZE_Pos) |
+                  DMA_SxCR_CIRC | (2u << DMA_SxCR_PL_Pos));
+    EXPECT_EQ(reg(kStream7 + 0x04), 0xFFFEu);
+    EXPECT_EQ(reg(kStream7 + 0x08), SPI3_BASE + 0x0Cu);
+    EXPECT_EQ(reg(kStream7 + 0x0C), 0u);
+    EXPECT_EQ(reg(kStream7 + 0x14) & (DMA_SxFCR_DMDIS | DMA_SxFCR_FTH), 0u);  // direct mode
+}
+
+struct MismatchCase {
+    int badRegister;
+    uint32_t result;
+};
+
+class CodecReadBack : public ::testing::TestWithParam<MismatchCase> {};
+
+TEST_P(CodecReadBack, OnlyTheElevenCountedWritesDecideTheResult) {
+    sim::BoardOptions options;
+    options.codecBadRegister = GetParam().badRegister;
+    sim::Board board(options);
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    EXPECT_EQ(EVAL_AUDIO_Init(3, 85), GetParam().result);
+    // Every write is made either way, and the I2S registers are written.
+    expectCodecWrites(*board.codec(), 0xF1);
+    EXPECT_EQ(board.spi3().i2scfgr(), 0x0A00u);
+    EXPECT_EQ(board.spi3().i2spr(), 0x0306u);
+
+    const bool streamSetUp = GetParam().result == 0;
+    EXPECT_EQ((reg(RCC_BASE + 0x30) & kDma1Enable) != 0, streamSetUp);
+    EXPECT_EQ((reg(SPI3_BASE + 0x04) & SPI_CR2_TXDMAEN) != 0, streamSetUp);
+    EXPECT_EQ(reg(kStream7 + 0x08), streamSetUp ? SPI3_BASE + 0x0Cu : 0u);
+    EXPECT_EQ(reg(kStream7 + 0x00) & DMA_SxCR_CIRC, streamSetUp ? DMA_SxCR_CIRC : 0u);
+    EXPECT_EQ(DMA_InitStructure.DMA_Mode, streamSetUp ? DMA_Mode_Circular : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, CodecReadBack,
+                         ::testing::Values(MismatchCase{0x02, 1}, MismatchCase{0x04, 1}, MismatchCase{0x1B, 1},
+                                           MismatchCase{0x20, 0}, MismatchCase{0x21, 0}, MismatchCase{0x30, 0}),
+                         [](const ::testing::TestParamInfo<MismatchCase>& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "Register%02X", info.param.badRegister);
+                             return std::string(name);
+                         });
+
+TEST(CodecSetup, WriteRegisterReportsAReadBackMismatch) {
+    sim::BoardOptions options;
+    options.codecBadRegister = 0x1F;
+    sim::Board board(options);
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 1u);
+    EXPECT_EQ(Codec_WriteRegister(0x1F, 0x33), 1u);
+    EXPECT_EQ(Codec_ReadRegister(0x1F), uint8_t(~0x33));
+    EXPECT_EQ(Codec_WriteRegister(0x1E, 0x33), 0u);
+    EXPECT_EQ(Codec_ReadRegister(0x1E), 0x33u);
+}
+
+TEST(CodecSetup, MissingCodecEndsInTheTimeoutLoop) {
+    sim::BoardOptions options;
+    options.codecPresent = false;
+    sim::Board board(options);
+    board.recordWrites(true);
+    bool returned = false;
+    board.startFirmware([&] {
+        SystemInit();
+        EVAL_AUDIO_Init(3, 85);
+        returned = true;
+    });
+    board.runFor(sim::kCycleHz / 100);  // 10 ms: the short wait takes about 0.2 ms
+    ASSERT_FALSE(returned);
+    EXPECT_TRUE(board.firmwareRunning());
+
+    // The last thing the firmware did on the bus was the codec's address: nobody
+    // acknowledged it, and no stop or further byte followed.
+    const auto& writes = board.writes();
+    ASSERT_FALSE(writes.empty());
+    const auto& last = writes.back();
+    EXPECT_EQ(last.address, I2C1_BASE + 0x10);
+    EXPECT_EQ(last.value, 0x94u);
+    EXPECT_TRUE(board.i2c1().sr1() & I2C_SR1_AF);
+
+    // The wait for the transmitter mode polled 0x1000 + 1 times (two status reads each),
+    // then stopped polling for good while time goes on.
+    const uint64_t reads = board.i2c1().statusReads();
+    const sim::Cycles lastRead = board.i2c1().lastStatusRead();
+    EXPECT_EQ(lastRead - last.time, 0x1000u * 2 * sim::kStatusReadCost + sim::kStatusReadCost);
+    sim::Cycles before = board.now();
+    board.runFor(sim::kCycleHz / 100);
+    EXPECT_GT(board.now(), before);
+    EXPECT_EQ(board.i2c1().statusReads(), reads);
+    EXPECT_EQ(board.writes().size(), writes.size());
+    EXPECT_FALSE(returned);
+}
+
+TEST(CodecSetup, CodecHeldInResetWhileItsResetPinIsLow) {
+    sim::Board board;
+    ASSERT_NE(board.codec(), nullptr);
+    EXPECT_TRUE(board.codec()->inReset());  // PD4 floats low after reset
+    EXPECT_FALSE(board.codec()->busSelect(false));
+    board.gpio('D').drive(4, true);
+    EXPECT_FALSE(board.codec()->inReset());
+    EXPECT_TRUE(board.codec()->busSelect(false));
+    EXPECT_TRUE(board.codec()->busWrite(0x20));
+    EXPECT_TRUE(board.codec()->busWrite(0x55));
+    EXPECT_EQ(board.codec()->reg(0x20), 0x55);
+    board.gpio('D').drive(4, false);
+    EXPECT_TRUE(board.codec()->inReset());
+    EXPECT_EQ(board.codec()->reg(0x20), 0x00);  // back to its reset value
+}

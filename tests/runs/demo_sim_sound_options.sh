@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# demo-sim: the sound options are checked, and --wav writes a WAV file of the run.
+set -u
+sim="$1"
+artifacts="$2"
+fail=0
+expect() {  # expected-code description args...
+    local want="$1" what="$2"
+    shift 2
+    out=$("$sim" "$@" 2>&1)
+    code=$?
+    if [ "$code" != "$want" ]; then
+        echo "FAIL: $what: exit $code, wanted $want"
+        echo "$out"
+        fail=1
+    fi
+}
+expect 2 "wav without a file" --wav
+expect 2 "wav into a missing folder" --wav /nonexistent-folder/x.wav
+expect 2 "bad register" --codec-bad-register 0x35
+expect 2 "register not a number" --codec-bad-register volume
+expect 2 "negative register" --codec-bad-register -1
+expect 0 "missing codec" --frames 2 --no-codec
+expect 0 "register in hex" --frames 2 --codec-bad-register 0x20
+
+wav="$artifacts/demo_sim_options.wav"
+rm -f "$wav"
+out=$("$sim" --frames 2 --wav "$wav" 2>&1) || { echo "FAIL: run with --wav: $out"; fail=1; }
+echo "$out" | grep -q "wrote [0-9]* frames of sound to $wav" || { echo "FAIL: no report of the WAV: $out"; fail=1; }
+if [ -f "$wav" ]; then
+    head=$(head -c 4 "$wav")
+    [ "$head" = "RIFF" ] || { echo "FAIL: $wav is not a RIFF file"; fail=1; }
+    rate=$(od -An -t u4 -j 24 -N 4 "$wav" | tr -d ' ')
+    [ "$rate" = "34555" ] || { echo "FAIL: WAV rate $rate"; fail=1; }
+else
+    echo "FAIL: $wav not written"
+    fail=1
+fi
+[ $fail = 0 ] && echo "demo-sim sound options: all cases passed"
+exit $fail
