@@ -108,6 +108,11 @@ Dma& Board::dma(int unit) {
     }
     return *dma_[unit - 1];
 }
+
+void Board::catchUp(Cycles t) {
+    dma_[0]->catchUp(t);
+    dma_[1]->catchUp(t);
+}
 // --- end video output ---
 
 void Board::attach(Peripheral& p) { map_.push_back(&p); }
@@ -134,6 +139,7 @@ uint32_t Board::read(uint32_t address, uint32_t size) {
         std::abort();
     }
     uint32_t offset = address - p->base();
+    catchUp(now());  // video output: paced DMA runs up to now
     uint32_t value = p->read(offset, size);
     if (uint32_t cost = p->readCost(offset & ~3u)) {
         advanceTo(now() + cost);
@@ -149,6 +155,7 @@ void Board::write(uint32_t address, uint32_t value, uint32_t size) {
         std::abort();
     }
     if (recording_) writes_.push_back({now(), address, value, size});
+    catchUp(now());  // video output: paced DMA runs up to now
     p->write(address - p->base(), value, size);
 }
 
@@ -163,18 +170,18 @@ void Board::idle() {
 }
 
 void Board::advanceTo(Cycles t) {
-    // Handlers run at the time their interrupt becomes pending.
-    Cycles outerHorizon = horizon_;
-    horizon_ = t;
+    // Handlers run at the time their interrupt becomes pending. Paced DMA requests are
+    // served up to each event's time before it runs.
     serviceInterrupts();
     for (;;) {
         Cycles next = scheduler_.nextEventTime();
         if (next > t) break;
+        catchUp(next);
         scheduler_.runUntil(next);
         serviceInterrupts();
     }
+    catchUp(t);
     scheduler_.runUntil(t);
-    horizon_ = outerHorizon > t ? outerHorizon : t;
 }
 
 void Board::setVectorTable(const Handler* table, int entries) {

@@ -138,9 +138,8 @@ public:
     Timer& tim3() { return *tim3_; }
     Timer& tim8() { return *tim8_; }
     Monitor& monitor() { return *monitor_; }  // the VGA monitor on the video connector
-    // The time up to which the board is advancing now: no firmware code runs before it,
-    // so a device may work ahead up to here (never past the next scheduled event).
-    Cycles horizon() const { return horizon_; }
+    // Brings the DMA streams' paced runs up to time t (before anything else may look).
+    void catchUp(Cycles t);
     // --- end video output ---
     // Sound: I2C1 with the codec, SPI3 (I2S3) and the speaker on its data line.
     I2c& i2c1() { return *i2c1_; }
@@ -190,7 +189,6 @@ private:
     std::unique_ptr<Dma> dma_[2];
     std::unique_ptr<Timer> tim1_, tim3_, tim8_;
     std::unique_ptr<Monitor> monitor_;
-    Cycles horizon_ = 0;
     // --- end video output ---
     // Sound
     std::unique_ptr<I2c> i2c1_;

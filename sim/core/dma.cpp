@@ -91,6 +91,7 @@ uint32_t DmaStream::readRegister(uint32_t offset) const {
 }
 
 void DmaStream::writeRegister(uint32_t offset, uint32_t value) {
+    endRun();
     if (enabled()) {
         // A running stream takes only its interrupt enables and being switched off.
         if (offset == CR) {
@@ -196,6 +197,32 @@ uint32_t DmaStream::quietRequests(uint32_t channel) const {
 void DmaStream::requestAt(uint32_t channel, Cycles at) {
     if (!enabled() || channel != this->channel()) return;
     moveItem(at, true);
+}
+
+void DmaStream::startRun(PacedSource* owner, uint32_t channel, Cycles first, Cycles period, uint64_t count,
+                         bool serve) {
+    if (!inRun()) ++dma_.runs_;
+    run_ = {owner, channel, first, period, count, serve};
+}
+
+void DmaStream::catchUp(Cycles t) {
+    while (run_.left && run_.next <= t) {
+        if (run_.serve) requestAt(run_.channel, run_.next);
+        run_.next += run_.period;
+        --run_.left;
+    }
+    if (!run_.left && inRun()) {
+        run_.owner = nullptr;
+        --dma_.runs_;
+    }
+}
+
+void DmaStream::endRun() {
+    if (!inRun()) return;
+    PacedSource* owner = run_.owner;
+    run_.owner = nullptr;
+    --dma_.runs_;
+    owner->pacedRunEnded();
 }
 
 bool DmaStream::moveItem(Cycles at, bool timed) {

@@ -26,6 +26,16 @@ struct DmaMemoryRegion {
 
 class DmaStream {
 public:
+    // The owner of a paced run (a timer): told when the run ends before its last request
+    // because the stream's set-up changed.
+    class PacedSource {
+    public:
+        virtual void pacedRunEnded() = 0;
+
+    protected:
+        ~PacedSource() = default;
+    };
+
     DmaStream(Dma& dma, int index);
 
     int index() const { return index_; }
@@ -52,6 +62,18 @@ public:
     // stays within quietRequests). A pixel port sees the value at `at`.
     void requestAt(uint32_t channel, Cycles at);
 
+    // A paced run: `count` requests on `channel`, the first at `first`, then one every
+    // `period` cycles, all within quietRequests; they are served as time reaches them
+    // (catchUp), each at its own time. With `serve` false the stream does not serve the
+    // channel now and the run only watches for that to change. A write to the stream's
+    // registers ends the run at once and tells the owner.
+    void startRun(PacedSource* owner, uint32_t channel, Cycles first, Cycles period, uint64_t count, bool serve);
+    void catchUp(Cycles t);
+    bool inRun() const { return run_.owner != nullptr; }
+    // Ends a run before its time and tells its owner (the stream's set-up, or the
+    // owner's, changes).
+    void endRun();
+
     // Register accesses (offsets within the stream's block: CR 0x00 to FCR 0x14).
     uint32_t readRegister(uint32_t offset) const;
     void writeRegister(uint32_t offset, uint32_t value);
@@ -73,7 +95,16 @@ private:
     uint32_t memoryByteAddress(uint32_t byteIndex) const;
     void updateLine();
 
+    struct Run {
+        PacedSource* owner = nullptr;
+        uint32_t channel = 0;
+        Cycles next = 0, period = 0;
+        uint64_t left = 0;
+        bool serve = false;
+    };
+
     Dma& dma_;
+    Run run_;
     int index_;
     uint32_t cr_ = 0, ndtr_ = 0, par_ = 0, m0ar_ = 0, m1ar_ = 0, fcr_ = 0x21;
     uint32_t flags_ = 0;
@@ -109,9 +140,17 @@ public:
     static uint8_t* memory(uint32_t address, uint32_t size);
 
     Board& board() { return board_; }
+    // Serves the paced runs' requests up to time t.
+    void catchUp(Cycles t) {
+        if (runs_)
+            for (auto& s : streams_)
+                if (s->inRun()) s->catchUp(t);
+    }
 
 private:
+    friend class DmaStream;
     int unit_;
+    int runs_ = 0;  // streams in a paced run
     std::vector<std::unique_ptr<DmaStream>> streams_;
 };
 

@@ -107,6 +107,7 @@ void Timer::schedule() {
     if (event_) board_.scheduler().cancel(event_);
     event_ = 0;
     if (!running()) return;
+    normalize();
     uint64_t now = cntBase_ + ticksAt(board_.now());
     uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
     uint64_t next = wrap;
@@ -120,6 +121,10 @@ void Timer::schedule() {
 void Timer::onEvent() {
     event_ = 0;
     Cycles t = board_.now();
+    if (inRun_) {  // the end of a paced run: its requests are all served by now
+        updateDma_->catchUp(t);
+        inRun_ = false;
+    }
     uint64_t c = cntBase_ + ticksAt(t);
     uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
     if (c >= wrap) {
@@ -131,7 +136,7 @@ void Timer::onEvent() {
             --repetition_;
         }
         compareMatches(0);
-        paceAhead(t);
+        if (paceAhead(t)) return;
     } else {
         compareMatches(uint32_t(c));
     }
@@ -258,11 +263,12 @@ void Timer::onTrigger(int itr) {
     updateLines();
 }
 
-// Serves the update DMA requests of a short period ahead, up to the next thing that may
-// happen on the board, when nothing but the stream and its target changes meanwhile; with
-// no stream serving the requests, the updates in between have nothing to do at all.
+// After an update with nothing else to do until the next one but a DMA request, the
+// stream takes the coming requests as a paced run: the quiet ones it can serve, or, when
+// it serves none, all of them until its set-up changes. The counter keeps counting from
+// its base meanwhile; an event comes only at the end of a finite run.
 bool Timer::paceAhead(Cycles t) {
-    if (!(sr_ & kUif) || (cr1_ & kUdis) || (dier_ & kUie)) return false;
+    if (!updateDma_ || !(sr_ & kUif) || (cr1_ & kUdis) || (dier_ & kUie)) return false;
     if (num_ % den_ != 0 || rcr_ != 0 || psc_ != pscActive_ || arr_ != arrActive_) return false;
     if ((ccer_ & 0x5555u) != 0) return false;  // no output follows the counter
     uint32_t mms = cr2_ >> 4 & 7;
@@ -273,20 +279,32 @@ bool Timer::paceAhead(Cycles t) {
         if (!outputChannel(ch) || ccrActive_[ch - 1] > arrActive_) continue;
         if (!(sr_ & ccif(ch)) || (comparePreload(ch) && ccr_[ch - 1] != ccrActive_[ch - 1])) return false;
     }
-    if (board_.nvic().nextPending() >= 0) return false;
-    bool requests = (dier_ & kUde) && updateDma_ && updateDma_->serves(updateDmaChannel_);
-    uint32_t quiet = requests ? updateDma_->quietRequests(updateDmaChannel_) : UINT32_MAX;
-    if (!quiet) return false;
+    bool serve = (dier_ & kUde) && updateDma_->serves(updateDmaChannel_);
+    uint64_t count = serve ? updateDma_->quietRequests(updateDmaChannel_) : UINT64_MAX;
+    if (count == 0) return false;
     Cycles period = Cycles(num_ / den_) * (Cycles(arrActive_) + 1);
-    Cycles limit = board_.horizon();
-    Cycles nextEvent = board_.scheduler().nextEventTime();
-    if (nextEvent != UINT64_MAX) limit = std::min(limit, nextEvent - 1);
-    if (limit < t + period) return false;
-    uint64_t n = std::min<uint64_t>(quiet, (limit - t) / period);
-    if (requests)
-        for (uint64_t k = 1; k <= n; ++k) updateDma_->requestAt(updateDmaChannel_, t + k * period);
-    rebase(0, t + n * period);
+    updateDma_->startRun(this, updateDmaChannel_, t + period, period, count, serve);
+    inRun_ = true;
+    if (event_) board_.scheduler().cancel(event_);
+    event_ = 0;
+    if (serve) event_ = board_.scheduler().at(t + (count + 1) * period, [this] { onEvent(); });
     return true;
+}
+
+void Timer::pacedRunEnded() {
+    inRun_ = false;
+    schedule();
+}
+
+// Moves the counter's base to its last update, after a paced run counted past several.
+void Timer::normalize() {
+    if (!running()) return;
+    uint64_t c = cntBase_ + ticksAt(board_.now());
+    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    if (c < wrap) return;
+    uint64_t periods = (c - wrap) / (uint64_t(arrActive_) + 1);
+    Cycles last = timeOfTick(wrap - cntBase_ + periods * (uint64_t(arrActive_) + 1));
+    rebase(0, last);
 }
 
 // ---- channels -------------------------------------------------------------------------
@@ -330,6 +348,11 @@ uint32_t Timer::read(uint32_t offset, uint32_t size) {
 uint32_t Timer::readCost(uint32_t offset) const { return offset == SR ? kStatusReadCost : 0; }
 
 void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
+    if (inRun_) {  // the run's requests are served up to now; it ends here
+        inRun_ = false;
+        if (updateDma_->inRun()) updateDma_->endRun();
+        normalize();
+    }
     uint32_t aligned = offset & ~3u;
     value = mergeSubword(read(aligned, 4), offset, value, size) & 0xFFFF;
     switch (aligned) {

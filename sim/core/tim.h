@@ -6,19 +6,20 @@
 // The counter is not ticked: its value follows from the time since it was last set, and
 // the timer schedules an event only at counts where something happens (an update, a
 // compare match). A timer that paces a DMA stream into a GPIO port at a short period
-// serves the requests between other events in one go, each at its own time.
+// lets the stream serve its requests as time passes, each at its own time, without an
+// event per request (a paced run).
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "board.h"
+#include "dma.h"
 
 namespace sim {
 
 class Gpio;
-class DmaStream;
 
-class Timer : public Peripheral {
+class Timer : public Peripheral, public DmaStream::PacedSource {
 public:
     struct Config {
         const char* name;
@@ -44,6 +45,8 @@ public:
     bool reference(int channel) const { return ref_[channel - 1]; }
     bool trgo() const { return trgo_; }
     uint32_t status() const { return sr_; }
+
+    void pacedRunEnded() override;
 
 private:
     static constexpr int kChannels = 4;
@@ -71,6 +74,7 @@ private:
     void pulseTrgo();
     void onTrigger(int itr);
     bool paceAhead(Cycles t);
+    void normalize();
 
     uint32_t outputMode(int ch) const;
     bool outputChannel(int ch) const;  // CCxS = output
@@ -89,6 +93,7 @@ private:
     bool ref_[kChannels] = {false, false, false, false};
     bool trgo_ = false;
     Scheduler::EventId event_ = 0;
+    bool inRun_ = false;  // the update DMA stream serves a paced run of this timer's updates
 
     struct Output {
         Gpio* port = nullptr;
