@@ -269,3 +269,46 @@ TEST_F(DmaTest, PacedRequestsServedAheadGiveEachValueItsOwnTime) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RunOwner : sim::DmaStream::PacedSource {
+    int ended = 0;
+    void pacedRunEnded() override { ++ended; }
+};
+
+TEST_F(DmaTest, APacedRunIsServedAsTimePassesAndEndsWhenTheStreamIsSetUpAgain) {
+    std::vector<std::pair<sim::Cycles, uint16_t>> changes;
+    board.gpio('E').listen([&](sim::Cycles t, uint16_t, uint16_t now) { changes.push_back({t, now}); });
+    armPixelStream(g_sram1Bytes, 40);
+    const sim::Cycles t0 = board.now();
+    ASSERT_TRUE(pixels.request(7));
+    RunOwner owner;
+    uint32_t quiet = pixels.quietRequests(7);
+    ASSERT_EQ(quiet, 18u) << "up to the item that sets the half flag (the 20th)";
+    pixels.startRun(&owner, 7, t0 + 13, 13, 10, true);
+    EXPECT_EQ(changes.size(), 1u) << "nothing served ahead of time";
+
+    // Reading the count is a bus access: the run is brought up to the time first.
+    board.runUntil(t0 + 13 * 4 + 5);
+    EXPECT_EQ(DMA2_Stream1->NDTR, 40u - 5u);
+    ASSERT_EQ(changes.size(), 5u);
+    EXPECT_EQ(changes[4], std::make_pair(t0 + 52, uint16_t(g_sram1Bytes[4])));
+
+    // A write to the stream ends the run there and tells its owner.
+    DMA2_Stream1->CR |= DMA_SxCR_HTIE;
+    EXPECT_EQ(owner.ended, 1);
+    EXPECT_FALSE(pixels.inRun());
+    board.runFor(1000);
+    EXPECT_EQ(changes.size(), 5u);
+    EXPECT_EQ(pixels.remaining(), 35u);
+
+    // A run that runs out ends by itself, without telling the owner.
+    pixels.startRun(&owner, 7, board.now() + 13, 13, 3, true);
+    board.runFor(100);
+    EXPECT_FALSE(pixels.inRun());
+    EXPECT_EQ(pixels.remaining(), 32u);
+    EXPECT_EQ(owner.ended, 1);
+}
+
+}  // namespace

@@ -86,6 +86,19 @@ TEST_F(VideoSignal, PositiveSyncPolarityIsMeasuredAsSuch) {
     EXPECT_EQ(pictureMismatches(lastFrame(), v.vramDisplay, 280, 200, Monitor::columnAt(1213), 2), 0);
 }
 
+TEST_F(VideoSignal, ReadsDuringALineSeeTheTransferAsFarAsTimeHasCome) {
+    videoMode(V280x200x8VD);
+    fill(videoInstance.vramDisplay, 280, 200, patternAt);
+    runFrames(1);
+    while (videoInstance.current_y != 101) board.runFor(1000);  // line 100 is being sent
+    while (board.tim1().counter() < 1213 + 13 * 100) board.runFor(7);
+    const uint32_t count = board.tim1().counter();
+    const uint32_t sent = (count - 1213) / 13 + 1;
+    EXPECT_EQ(TIM8->CNT, (count - 1200) % 13);
+    EXPECT_EQ(GPIOE->ODR & 0xFF, patternAt(int(sent) - 1, 50));
+    EXPECT_EQ(DMA2_Stream1->NDTR, 280u - sent);  // (a status read: it is the last one here)
+}
+
 TEST_F(VideoSignal, AfterEveryPictureLineThePortIsZeroAndThePixelTimerStopped) {
     videoMode(V280x200x8VD);
     fill(videoInstance.vramDisplay, 280, 200, patternAt);
