@@ -15,16 +15,13 @@ endif()
 
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
-find_package(PNG)
+find_package(PNG REQUIRED)  # the monitor's pictures
 
 file(GLOB_RECURSE BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 list(FILTER BOARD_SOURCES EXCLUDE REGEX "/sim/(runner|demo-sim)/")
 add_library(boardmodel STATIC ${BOARD_SOURCES})
 target_include_directories(boardmodel PUBLIC ${CMAKE_SOURCE_DIR}/sim ${CMAKE_SOURCE_DIR}/platform/include)
-target_link_libraries(boardmodel PUBLIC Threads::Threads)
-if(PNG_FOUND)
-    target_link_libraries(boardmodel PUBLIC PNG::PNG)
-endif()
+target_link_libraries(boardmodel PUBLIC Threads::Threads PNG::PNG)
 
 # Object library: every handler a module defines must take over its weak vector slot.
 add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})

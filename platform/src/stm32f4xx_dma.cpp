@@ -74,3 +74,10 @@ FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* stream) {
 }
 
 uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* stream) { return uint16_t(stream->NDTR); }
+
+void DMA_ITConfig(DMA_Stream_TypeDef* stream, uint32_t it, FunctionalState state) {
+    if (state != DISABLE)
+        stream->CR |= it;
+    else
+        stream->CR &= ~it;
+}

@@ -17,6 +17,8 @@
 #include "devices/ps2_keyboard.h"
 #include "exti.h"
 #include "syscfg.h"
+#include "tim.h"
+#include "devices/monitor.h"
 
 namespace sim {
 
@@ -37,6 +39,21 @@ Board::Board(BoardOptions options) : options_(options) {
     // --- video output ---
     dma_[0] = std::make_unique<Dma>(*this, 1);
     dma_[1] = std::make_unique<Dma>(*this, 2);
+    tim1_ = std::make_unique<Timer>(*this, Timer::Config{"TIM1", 0x40010000, true, true, 25, 27, 26, 24});
+    tim3_ = std::make_unique<Timer>(*this, Timer::Config{"TIM3", 0x40000400, false, false, 29, 29, 29, 29});
+    tim8_ = std::make_unique<Timer>(*this, Timer::Config{"TIM8", 0x40010400, true, true, 44, 46, 45, 43});
+    // Trigger inputs: TIM1 ITR2 = TIM3, TIM3 ITR0 = TIM1, TIM8 ITR0 = TIM1.
+    tim1_->connectTriggerInput(2, tim3_.get());
+    tim3_->connectTriggerInput(0, tim1_.get());
+    tim8_->connectTriggerInput(0, tim1_.get());
+    // Update DMA requests: TIM1 DMA2 S5 ch6, TIM3 DMA1 S2 ch5, TIM8 DMA2 S1 ch7.
+    tim1_->connectUpdateDma(&dma_[1]->stream(5), 6);
+    tim3_->connectUpdateDma(&dma_[1 - 1]->stream(2), 5);
+    tim8_->connectUpdateDma(&dma_[1]->stream(1), 7);
+    // The sync outputs: TIM1 CH1 on PA8, TIM3 CH1 on PC6.
+    tim1_->connectOutput(1, gpio_[0].get(), 8);
+    tim3_->connectOutput(1, gpio_[2].get(), 6);
+    monitor_ = std::make_unique<Monitor>(*this);
     // --- end video output ---
 
     // Sound: the codec's control bus on PB6/PB9 (AF4), its audio on PA4/PC7/PC10/PC12 (AF6).

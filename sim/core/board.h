@@ -23,6 +23,8 @@ class SysTickTimer;
 class Gpio;
 // --- video output ---
 class Dma;
+class Timer;
+class Monitor;
 // --- end video output ---
 // Sound
 class I2c;
@@ -45,6 +47,11 @@ struct BoardOptions {
     // Sound: the codec on I2C1.
     bool codecPresent = true;     // false: nothing answers at the codec's address
     int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
+    // --- video output ---
+    // Cycles from a device's interrupt request to its handler's start (the processor's
+    // entry latency; 12 on the Cortex-M4). 0 runs handlers at the request.
+    Cycles interruptLatency = 0;
+    // --- end video output ---
 };
 
 // Cycles a read of a status register costs the processor.
@@ -127,6 +134,10 @@ public:
 
     // --- video output ---
     Dma& dma(int unit);  // 1 or 2
+    Timer& tim1() { return *tim1_; }
+    Timer& tim3() { return *tim3_; }
+    Timer& tim8() { return *tim8_; }
+    Monitor& monitor() { return *monitor_; }  // the VGA monitor on the video connector
     // The time up to which the board is advancing now: no firmware code runs before it,
     // so a device may work ahead up to here (never past the next scheduled event).
     Cycles horizon() const { return horizon_; }
@@ -177,6 +188,8 @@ private:
     std::unique_ptr<Gpio> gpio_[5];
     // --- video output ---
     std::unique_ptr<Dma> dma_[2];
+    std::unique_ptr<Timer> tim1_, tim3_, tim8_;
+    std::unique_ptr<Monitor> monitor_;
     Cycles horizon_ = 0;
     // --- end video output ---
     // Sound

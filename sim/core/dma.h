@@ -41,10 +41,12 @@ public:
     // A peripheral's request for one item on `channel`. Served (one item moved now) if
     // the stream is enabled and selects that channel; returns whether it was.
     bool request(uint32_t channel);
+    // Whether a request on `channel` would be served now.
+    bool serves(uint32_t channel) const { return enabled() && channel == this->channel(); }
 
-    // Fast path for periodic requests (a timer's update paces the stream): how many
-    // requests after the next one the stream can serve without setting any flag or
-    // changing anything but the memory position, the count and the target's value.
+    // Fast path for periodic requests (a timer's update paces the stream): how many of
+    // the coming requests, from the next one on, the stream can serve without setting any
+    // flag or changing anything but its position, its count and the target's value.
     uint32_t quietRequests(uint32_t channel) const;
     // Serves a request at time `at` (not before now; the caller keeps time order and
     // stays within quietRequests). A pixel port sees the value at `at`.

@@ -10,13 +10,22 @@ constexpr uint32_t ISER = 0x000, ICER = 0x080, ISPR = 0x100, ICPR = 0x180, IABR 
 Nvic::Nvic(Board& board) : RegisterFile(board, "NVIC", 0xE000E100, 0xE04) { board.attach(*this); }
 
 void Nvic::setLine(int irq, bool level) {
-    if (level && !line_.test(irq)) pending_.set(irq);
+    if (level && !line_.test(irq)) pendFromLine(irq);
     line_.set(irq, level);
 }
 
+void Nvic::pendFromLine(int irq) {
+    pending_.set(irq);
+    Cycles latency = board_.options().interruptLatency;
+    readyAt_[irq] = board_.now() + latency;
+    if (latency) board_.scheduler().at(readyAt_[irq], [] {});  // the board looks again then
+}
+
 int Nvic::nextPending() const {
-    for (int i = 0; i < kIrqs; ++i)
-        if (pending_.test(i) && enabled_.test(i) && !active_.test(i)) return i;
+    std::bitset<kIrqs> ready = pending_ & enabled_ & ~active_;
+    if (ready.none()) return -1;
+    for (size_t i = ready._Find_first(); i < size_t(kIrqs); i = ready._Find_next(i))
+        if (board_.now() >= readyAt_[i]) return int(i);
     return -1;
 }
 
@@ -27,7 +36,7 @@ void Nvic::activate(int irq) {
 
 void Nvic::deactivate(int irq) {
     active_.reset(irq);
-    if (line_.test(irq)) pending_.set(irq);
+    if (line_.test(irq)) pendFromLine(irq);
 }
 
 uint32_t Nvic::read(uint32_t offset, uint32_t size) {

@@ -35,7 +35,10 @@ public:
     void write(uint32_t offset, uint32_t value, uint32_t size) override;
 
 private:
+    void pendFromLine(int irq);
+
     std::bitset<kIrqs> enabled_, pending_, active_, line_;
+    Cycles readyAt_[kIrqs] = {};  // a request from a line is served from this time on
     uint8_t priority_[kIrqs] = {};
 };
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,23 @@
 #include "devices/german_layout.h"
 #include "devices/ps2_keyboard.h"
 #include "firmware.h"
+// --- video output ---
+#include "devices/monitor.h"
+#include "video_capture.h"
+// --- end video output ---
 
 namespace {
 
 const char kUsage[] =
-    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--wav FILE]\n"
-    "                [--no-codec] [--codec-bad-register REG] [--keys TIME:TEXT]...\n"
+    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--png DIR [--png-stride N]]\n"
+    "                [--timing] [--wav FILE] [--no-codec] [--codec-bad-register REG]\n"
+    "                [--keys TIME:TEXT]...\n"
     "  --frames N        run N video frames of simulated time (default 60)\n"
     "  --seconds S       run S seconds of simulated time\n"
     "  --no-crystal      the 8 MHz crystal does not start\n"
+    "  --png DIR         write the monitor's pictures to DIR/frame_NNNNNN.png\n"
+    "  --png-stride N    with --png: every N-th frame only (default 1)\n"
+    "  --timing          print the video timing the monitor measured\n"
     "  --wav FILE        write the sound sent to the codec as a 16-bit stereo WAV file\n"
     "  --no-codec        no codec answers on the control bus\n"
     "  --codec-bad-register REG\n"
@@ -72,6 +82,11 @@ int main(int argc, char** argv) {
     bool durationGiven = false;
     std::string wavPath;
     std::vector<Typing> typings;
+    // --- video output ---
+    std::string pngDir;
+    uint64_t pngStride = 1;
+    bool strideGiven = false, timing = false;
+    // --- end video output ---
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -110,6 +125,20 @@ int main(int argc, char** argv) {
             options.codecBadRegister = int(reg);
         } else if (arg == "--keys") {  // keyboard input
             typings.push_back(parseKeys(value()));
+        // --- video output ---
+        } else if (arg == "--png") {
+            pngDir = value();
+            if (pngDir.empty()) usageError("--png needs a directory");
+        } else if (arg == "--png-stride") {
+            double v;
+            const char* text = value();
+            if (!parseNumber(text, v) || v < 1 || v != double(uint64_t(v)))
+                usageError(std::string("--png-stride takes a whole number of frames from 1: '") + text + "'");
+            pngStride = uint64_t(v);
+            strideGiven = true;
+        } else if (arg == "--timing") {
+            timing = true;
+        // --- end video output ---
         } else {
             usageError("unknown argument '" + arg + "'");
         }
@@ -127,11 +156,26 @@ int main(int argc, char** argv) {
             usageError("--keys at " + t.time + " s starts after the end of the run");
     // --- end keyboard input
 
+    // --- video output ---
+    if (strideGiven && pngDir.empty()) usageError("--png-stride needs --png");
+    if (!pngDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(pngDir, ec);
+        if (!std::filesystem::is_directory(pngDir))
+            usageError("cannot make the directory '" + pngDir + "'" + (ec ? ": " + ec.message() : ""));
+    }
+    options.interruptLatency = 12;  // the processor's interrupt entry
+    // --- end video output ---
+
     sim::Board board(options);
     // --- Keyboard input
     for (const Typing& t : typings)
         board.ps2Keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
     // --- end keyboard input
+    // --- video output ---
+    std::unique_ptr<sim::FrameRecorder> recorder;
+    if (!pngDir.empty()) recorder = std::make_unique<sim::FrameRecorder>(board, pngDir, pngStride);
+    // --- end video output ---
     sim::startFirmwareFromReset(board);
     board.runFor(duration);
 
@@ -146,5 +190,23 @@ int main(int argc, char** argv) {
     std::printf("demo-sim: ran %.3f s of simulated time; system clock %.0f MHz\n",
                 double(board.now()) / double(sim::kCycleHz), board.rcc().sysclkHz() / 1e6);
     std::printf("demo-sim: the frame loop is not built yet: no picture or sound to show\n");
-    return 0;
+    // --- video output ---
+    int status = 0;
+    if (timing) {
+        if (board.monitor().hasFrame())
+            std::printf("demo-sim: timing: %s\n", sim::describeTiming(board.monitor().lastFrame().timing).c_str());
+        else
+            std::printf("demo-sim: timing: the monitor saw no complete frame\n");
+    }
+    if (recorder) {
+        std::printf("demo-sim: %llu pictures written to %s\n", static_cast<unsigned long long>(recorder->written()),
+                    pngDir.c_str());
+        if (recorder->failed()) {
+            std::fprintf(stderr, "demo-sim: %llu pictures could not be written, the first %s\n",
+                         static_cast<unsigned long long>(recorder->failed()), recorder->firstFailure().c_str());
+            status = 1;
+        }
+    }
+    return status;
+    // --- end video output ---
 }

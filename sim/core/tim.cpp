@@ -1,0 +1,413 @@
+#include "tim.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "dma.h"
+#include "gpio.h"
+#include "nvic.h"
+#include "rcc.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t CR1 = 0x00, CR2 = 0x04, SMCR = 0x08, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18,
+                   CCMR2 = 0x1C, CCER = 0x20, CNT = 0x24, PSC = 0x28, ARR = 0x2C, RCR = 0x30, CCR1 = 0x34,
+                   CCR4 = 0x40, BDTR = 0x44, DCR = 0x48, DMAR = 0x4C, OR = 0x50;
+
+constexpr uint32_t kCen = 1u << 0, kUdis = 1u << 1, kUrs = 1u << 2, kArpe = 1u << 7;
+constexpr uint32_t kUif = 1u << 0, kTif = 1u << 6, kBif = 1u << 7, kComif = 1u << 5;
+constexpr uint32_t kUie = 1u << 0, kTie = 1u << 6, kBie = 1u << 7, kComie = 1u << 5, kUde = 1u << 8;
+constexpr uint32_t kCcDe = 0x1Eu << 8;
+constexpr uint32_t kMoe = 1u << 15, kAoe = 1u << 14, kOssr = 1u << 11, kOssi = 1u << 10;
+constexpr uint32_t kSrBits = 0x1EFFu;
+
+constexpr uint32_t ccif(int ch) { return 1u << ch; }  // ch 1..4
+
+}  // namespace
+
+Timer::Timer(Board& board, const Config& config)
+    : Peripheral(board, config.name, config.base, 0x400), config_(config) {
+    board.attach(*this);
+}
+
+void Timer::connectOutput(int channel, Gpio* port, int pin) {
+    outputs_[channel - 1] = {port, pin};
+    updateOutputs();
+}
+
+void Timer::connectTriggerInput(int itr, Timer* master) { master->slaves_.push_back({this, itr}); }
+
+void Timer::connectUpdateDma(DmaStream* stream, uint32_t channel) {
+    updateDma_ = stream;
+    updateDmaChannel_ = channel;
+}
+
+// ---- time base ------------------------------------------------------------------------
+
+uint64_t Timer::countNum() const { return num_; }
+uint64_t Timer::countDen() const { return den_; }
+
+Cycles Timer::timeOfTick(uint64_t ticks) const {
+    if (den_ == 1) return tBase_ + ticks * num_;
+    unsigned __int128 c = (unsigned __int128)ticks * num_;
+    return tBase_ + Cycles((c + den_ - 1) / den_);
+}
+
+uint64_t Timer::ticksAt(Cycles t) const {
+    if (t <= tBase_) return 0;
+    if (den_ == 1) return num_ == 1 ? t - tBase_ : (t - tBase_) / num_;
+    unsigned __int128 c = (unsigned __int128)(t - tBase_) * den_;
+    return uint64_t(c / num_);
+}
+
+void Timer::rebase(uint32_t count, Cycles t) {
+    cntBase_ = count;
+    tBase_ = t;
+}
+
+// The count period from the timer clock and the prescaler in use.
+void Timer::updatePeriod() {
+    double hz = config_.apb2 ? board_.rcc().apb2TimerHz() : board_.rcc().apb1TimerHz();
+    uint64_t clock = std::max<uint64_t>(1, uint64_t(hz + 0.5));
+    uint64_t n = kCycleHz * (uint64_t(pscActive_) + 1), d = clock;
+    uint64_t g = std::gcd(n, d);
+    num_ = n / g;
+    den_ = d / g;
+}
+
+uint32_t Timer::counter() const {
+    if (!running()) return cntBase_;
+    uint64_t c = cntBase_ + ticksAt(board_.now());
+    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    if (c >= wrap) c = (c - wrap) % (uint64_t(arrActive_) + 1);
+    return uint32_t(c);
+}
+
+void Timer::start() {
+    updatePeriod();
+    rebase(cntBase_, board_.now());
+    if ((cr2_ >> 4 & 7) == 1) setTrgo(true);
+    evaluateReferences(cntBase_, false, 0);
+    schedule();
+}
+
+void Timer::stop(uint32_t count) {
+    cntBase_ = count;
+    tBase_ = board_.now();
+    if (event_) board_.scheduler().cancel(event_);
+    event_ = 0;
+    if ((cr2_ >> 4 & 7) == 1) setTrgo(false);
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+void Timer::schedule() {
+    if (event_) board_.scheduler().cancel(event_);
+    event_ = 0;
+    if (!running()) return;
+    uint64_t now = cntBase_ + ticksAt(board_.now());
+    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t next = wrap;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        uint64_t k = ccrActive_[ch - 1];
+        if (outputChannel(ch) && k > now && k < next) next = k;
+    }
+    event_ = board_.scheduler().at(timeOfTick(next - cntBase_), [this] { onEvent(); });
+}
+
+void Timer::onEvent() {
+    event_ = 0;
+    Cycles t = board_.now();
+    uint64_t c = cntBase_ + ticksAt(t);
+    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    if (c >= wrap) {
+        rebase(0, t);
+        if (repetition_ == 0) {
+            repetition_ = rcr_ & 0xFF;
+            updateEvent(false);
+        } else {
+            --repetition_;
+        }
+        compareMatches(0);
+        paceAhead(t);
+    } else {
+        compareMatches(uint32_t(c));
+    }
+    schedule();
+}
+
+void Timer::updateEvent(bool forced) {
+    if (cr1_ & kUdis) return;
+    bool newPrescaler = pscActive_ != psc_;
+    pscActive_ = psc_;
+    arrActive_ = arr_;
+    for (int ch = 1; ch <= kChannels; ++ch)
+        if (comparePreload(ch)) ccrActive_[ch - 1] = ccr_[ch - 1];
+    if (forced) repetition_ = rcr_ & 0xFF;
+    if (newPrescaler) updatePeriod();
+    if (!forced || !(cr1_ & kUrs)) {
+        sr_ |= kUif;
+        if ((dier_ & kUde) && updateDma_) updateDma_->request(updateDmaChannel_);
+    }
+    if (config_.advanced && (bdtr_ & kAoe) && !(bdtr_ & kMoe)) {
+        bdtr_ |= kMoe;
+        updateOutputs();
+    }
+    uint32_t mms = cr2_ >> 4 & 7;
+    if (mms == 2 || (mms == 0 && forced)) pulseTrgo();
+    updateLines();
+}
+
+void Timer::compareMatches(uint32_t count) {
+    int matched = 0;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (outputChannel(ch) && ccrActive_[ch - 1] == count) {
+            sr_ |= ccif(ch);
+            matched |= 1 << ch;
+            if (ch == 1 && (cr2_ >> 4 & 7) == 3) pulseTrgo();
+        }
+    }
+    evaluateReferences(count, true, matched);
+    if (matched) updateLines();
+}
+
+// `matches` is a mask of channels (bit ch) whose compare value the counter just reached
+// (when `match` is set); otherwise only the level-driven modes are evaluated.
+void Timer::evaluateReferences(uint32_t count, bool match, int matches) {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (!outputChannel(ch)) continue;
+        bool hit = match && (matches & (1 << ch));
+        bool r = ref_[ch - 1];
+        switch (outputMode(ch)) {
+        case 0: break;                   // frozen
+        case 1: if (hit) r = true; break;   // active on match
+        case 2: if (hit) r = false; break;  // inactive on match
+        case 3: if (hit) r = !r; break;     // toggle
+        case 4: r = false; break;
+        case 5: r = true; break;
+        case 6: r = count < ccrActive_[ch - 1]; break;   // PWM 1
+        case 7: r = count >= ccrActive_[ch - 1]; break;  // PWM 2
+        }
+        setReference(ch, r);
+    }
+}
+
+void Timer::setReference(int ch, bool level) {
+    if (ref_[ch - 1] == level) return;
+    ref_[ch - 1] = level;
+    if ((cr2_ >> 4 & 7) == uint32_t(3 + ch)) setTrgo(level);
+    updateOutputs();
+}
+
+void Timer::updateOutputs() {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const Output& o = outputs_[ch - 1];
+        if (!o.port) continue;
+        bool enabled = ccer_ >> (4 * (ch - 1)) & 1;
+        bool polarity = ccer_ >> (4 * (ch - 1) + 1) & 1;
+        bool level = false;
+        if (config_.advanced) {
+            bool idle = cr2_ >> (8 + 2 * (ch - 1)) & 1;
+            if (bdtr_ & kMoe)
+                level = enabled ? ref_[ch - 1] != polarity : (bdtr_ & kOssr) ? polarity : false;
+            else
+                level = (enabled && (bdtr_ & kOssi)) ? idle : false;
+        } else {
+            level = enabled ? ref_[ch - 1] != polarity : false;
+        }
+        o.port->setAlternateLevel(o.pin, level);
+    }
+}
+
+void Timer::updateLines() {
+    Nvic& nvic = board_.nvic();
+    bool up = (sr_ & kUif) && (dier_ & kUie);
+    bool cc = (sr_ & dier_ & 0x1Eu) != 0;
+    bool trg = ((sr_ & kTif) && (dier_ & kTie)) || ((sr_ & kComif) && (dier_ & kComie));
+    bool brk = (sr_ & kBif) && (dier_ & kBie);
+    if (config_.irqUpdate == config_.irqCompare) {
+        nvic.setLine(config_.irqUpdate, up || cc || trg || brk);
+    } else {
+        nvic.setLine(config_.irqUpdate, up);
+        nvic.setLine(config_.irqCompare, cc);
+        nvic.setLine(config_.irqTrigger, trg);
+        nvic.setLine(config_.irqBreak, brk);
+    }
+}
+
+void Timer::setTrgo(bool level) {
+    bool rising = level && !trgo_;
+    trgo_ = level;
+    if (rising)
+        for (const Slave& s : slaves_) s.timer->onTrigger(s.itr);
+}
+
+void Timer::pulseTrgo() {
+    for (const Slave& s : slaves_) s.timer->onTrigger(s.itr);
+}
+
+void Timer::onTrigger(int itr) {
+    if (int(smcr_ >> 4 & 7) != itr) return;
+    sr_ |= kTif;
+    if ((smcr_ & 7) == 6 && !running()) {  // trigger mode: the edge starts the counter
+        cr1_ |= kCen;
+        start();
+    }
+    updateLines();
+}
+
+// Serves the update DMA requests of a short period ahead, up to the next thing that may
+// happen on the board, when nothing but the stream and its target changes meanwhile; with
+// no stream serving the requests, the updates in between have nothing to do at all.
+bool Timer::paceAhead(Cycles t) {
+    if (!(sr_ & kUif) || (cr1_ & kUdis) || (dier_ & kUie)) return false;
+    if (num_ % den_ != 0 || rcr_ != 0 || psc_ != pscActive_ || arr_ != arrActive_) return false;
+    if ((ccer_ & 0x5555u) != 0) return false;  // no output follows the counter
+    uint32_t mms = cr2_ >> 4 & 7;
+    if (mms >= 2 && !slaves_.empty()) return false;
+    if (config_.advanced && (bdtr_ & kAoe) && !(bdtr_ & kMoe)) return false;
+    if (dier_ & (kCcDe | 0x1Eu)) return false;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (!outputChannel(ch) || ccrActive_[ch - 1] > arrActive_) continue;
+        if (!(sr_ & ccif(ch)) || (comparePreload(ch) && ccr_[ch - 1] != ccrActive_[ch - 1])) return false;
+    }
+    if (board_.nvic().nextPending() >= 0) return false;
+    bool requests = (dier_ & kUde) && updateDma_ && updateDma_->serves(updateDmaChannel_);
+    uint32_t quiet = requests ? updateDma_->quietRequests(updateDmaChannel_) : UINT32_MAX;
+    if (!quiet) return false;
+    Cycles period = Cycles(num_ / den_) * (Cycles(arrActive_) + 1);
+    Cycles limit = board_.horizon();
+    Cycles nextEvent = board_.scheduler().nextEventTime();
+    if (nextEvent != UINT64_MAX) limit = std::min(limit, nextEvent - 1);
+    if (limit < t + period) return false;
+    uint64_t n = std::min<uint64_t>(quiet, (limit - t) / period);
+    if (requests)
+        for (uint64_t k = 1; k <= n; ++k) updateDma_->requestAt(updateDmaChannel_, t + k * period);
+    rebase(0, t + n * period);
+    return true;
+}
+
+// ---- channels -------------------------------------------------------------------------
+
+uint32_t Timer::outputMode(int ch) const {
+    uint32_t m = ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2));
+    return (m >> 4) & 7;
+}
+
+bool Timer::outputChannel(int ch) const { return ((ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2))) & 3) == 0; }
+
+bool Timer::comparePreload(int ch) const { return (ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2) + 3)) & 1; }
+
+// ---- registers ------------------------------------------------------------------------
+
+uint32_t Timer::read(uint32_t offset, uint32_t size) {
+    uint32_t aligned = offset & ~3u, v = 0;
+    switch (aligned) {
+    case CR1: v = cr1_; break;
+    case CR2: v = cr2_; break;
+    case SMCR: v = smcr_; break;
+    case DIER: v = dier_; break;
+    case SR: v = sr_; break;
+    case CCMR1: v = ccmr_[0]; break;
+    case CCMR2: v = ccmr_[1]; break;
+    case CCER: v = ccer_; break;
+    case CNT: v = counter(); break;
+    case PSC: v = psc_; break;
+    case ARR: v = arr_; break;
+    case RCR: v = config_.advanced ? rcr_ : 0; break;
+    case BDTR: v = config_.advanced ? bdtr_ : 0; break;
+    case DCR: v = dcr_; break;
+    case OR: v = or_; break;
+    default:
+        if (aligned >= CCR1 && aligned <= CCR4) v = ccr_[(aligned - CCR1) / 4];
+        break;
+    }
+    return subword(v, offset, size);
+}
+
+uint32_t Timer::readCost(uint32_t offset) const { return offset == SR ? kStatusReadCost : 0; }
+
+void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
+    uint32_t aligned = offset & ~3u;
+    value = mergeSubword(read(aligned, 4), offset, value, size) & 0xFFFF;
+    switch (aligned) {
+    case CR1: {
+        bool was = running();
+        uint32_t count = counter();
+        cr1_ = value & 0x3FF;
+        if (running() && !was) start();
+        else if (!running() && was) stop(count);
+        else schedule();
+        break;
+    }
+    case CR2: {
+        cr2_ = value & (config_.advanced ? 0x7FFDu : 0xF8u);
+        uint32_t mms = cr2_ >> 4 & 7;
+        if (mms >= 4) setTrgo(ref_[mms - 4]);
+        else if (mms == 1) setTrgo(running());
+        else trgo_ = false;
+        updateOutputs();
+        break;
+    }
+    case SMCR: smcr_ = value; break;
+    case DIER: dier_ = value & 0x7FFF; updateLines(); break;
+    case SR:
+        sr_ &= value | ~kSrBits;  // a 0 clears, a 1 keeps
+        updateLines();
+        break;
+    case EGR:
+        if (value & 1) {  // UG: re-initialise the counter and the prescaler, update event
+            rebase(0, board_.now());
+            updateEvent(true);
+            evaluateReferences(0, false, 0);
+            schedule();
+        }
+        sr_ |= value & 0x1Eu;  // CCxG
+        if (value & (1u << 6)) sr_ |= kTif;
+        if (config_.advanced && (value & (1u << 5))) sr_ |= kComif;
+        if (config_.advanced && (value & (1u << 7))) sr_ |= kBif;
+        updateLines();
+        break;
+    case CCMR1:
+    case CCMR2:
+        ccmr_[(aligned - CCMR1) / 4] = value;
+        evaluateReferences(counter(), false, 0);
+        schedule();
+        break;
+    case CCER: ccer_ = value & (config_.advanced ? 0x3FFFu : 0xBBBBu); updateOutputs(); break;
+    case CNT: {
+        Cycles now = board_.now();
+        Cycles phase = running() ? now - timeOfTick(ticksAt(now)) : 0;
+        rebase(value, now - phase);
+        evaluateReferences(value, false, 0);
+        schedule();
+        break;
+    }
+    case PSC: psc_ = value; break;
+    case ARR:
+        arr_ = value;
+        if (!(cr1_ & kArpe)) arrActive_ = value;
+        schedule();
+        break;
+    case RCR: if (config_.advanced) rcr_ = value & 0xFF; break;
+    case BDTR: if (config_.advanced) { bdtr_ = value; updateOutputs(); } break;
+    case DCR: dcr_ = value & 0x1F1F; break;
+    case DMAR: break;
+    case OR: or_ = value; break;
+    default:
+        if (aligned >= CCR1 && aligned <= CCR4) {
+            int ch = int((aligned - CCR1) / 4) + 1;
+            ccr_[ch - 1] = value;
+            if (!comparePreload(ch)) {
+                ccrActive_[ch - 1] = value;
+                evaluateReferences(counter(), false, 0);
+                schedule();
+            }
+        }
+        break;
+    }
+}
+
+}  // namespace sim
