@@ -219,3 +219,62 @@ TEST(CodecSetup, CodecHeldInResetWhileItsResetPinIsLow) {
     EXPECT_TRUE(board.codec()->inReset());
     EXPECT_EQ(board.codec()->reg(0x20), 0x00);  // back to its reset value
 }
+
+namespace {
+// A device at the codec's address that takes its address and the register address but
+// refuses every data byte.
+class RefusingCodec : public sim::I2cDevice {
+public:
+    uint8_t address7() const override { return 0x4A; }
+    bool busSelect(bool) override {
+        bytes_ = 0;
+        return true;
+    }
+    bool busWrite(uint8_t) override { return ++bytes_ == 1; }
+    uint8_t busRead() override { return 0; }
+
+private:
+    int bytes_ = 0;
+};
+}  // namespace
+
+TEST(CodecSetup, AByteNeverFinishedEndsInTheTimeoutLoopAfterTheLongBudget) {
+    sim::BoardOptions options;
+    options.codecPresent = false;
+    sim::Board board(options);
+    RefusingCodec device;
+    board.i2c1().attachDevice(device);
+    board.recordWrites(true);
+    bool returned = false;
+    board.startFirmware([&] {
+        SystemInit();
+        EVAL_AUDIO_Init(3, 85);
+        returned = true;
+    });
+    board.runFor(sim::kCycleHz / 10);  // the long wait takes about 29 ms
+    ASSERT_FALSE(returned);
+    const auto& last = board.writes().back();
+    EXPECT_EQ(last.address, I2C1_BASE + 0x10);
+    EXPECT_EQ(last.value, 0x01u);  // the first value, for power control 1
+    // The wait for the byte transfer polled 0x12C000 + 1 times, one status read each.
+    EXPECT_EQ(board.i2c1().lastStatusRead() - last.time, 0x12C000u * sim::kStatusReadCost);
+    const uint64_t reads = board.i2c1().statusReads();
+    board.runFor(sim::kCycleHz / 100);
+    EXPECT_EQ(board.i2c1().statusReads(), reads);
+    EXPECT_FALSE(returned);
+}
+
+TEST(I2cModel, WithoutItsClockTheRegistersTakeNoWriteAndItsResetClearsThem) {
+    sim::Board board;
+    I2C1->CCR = 210;
+    EXPECT_EQ(I2C1->CCR, 0u) << "clock off";
+    RCC->APB1ENR = RCC->APB1ENR | (1u << 21);
+    I2C1->CCR = 210;
+    I2C1->OAR1 = 0x4033;
+    EXPECT_EQ(I2C1->CCR, 210u);
+    RCC->APB1RSTR = RCC->APB1RSTR | (1u << 21);
+    RCC->APB1RSTR = RCC->APB1RSTR & ~(1u << 21);
+    EXPECT_EQ(I2C1->CCR, 0u);
+    EXPECT_EQ(I2C1->OAR1, 0u);
+    EXPECT_EQ(I2C1->TRISE, 2u);
+}
