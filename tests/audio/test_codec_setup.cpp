@@ -278,3 +278,13 @@ TEST(I2cModel, WithoutItsClockTheRegistersTakeNoWriteAndItsResetClearsThem) {
     EXPECT_EQ(I2C1->OAR1, 0u);
     EXPECT_EQ(I2C1->TRISE, 2u);
 }
+
+extern "C" void (*const g_pfnVectors[98])(void);
+
+TEST(AudioStreamInterrupt, TheStreamsVectorIsItsOwnHandlerThatDoesNothing) {
+    sim::Board board;
+    EXPECT_EQ(g_pfnVectors[16 + DMA1_Stream7_IRQn], &DMA1_Stream7_IRQHandler);
+    board.recordWrites(true);
+    DMA1_Stream7_IRQHandler();
+    EXPECT_TRUE(board.writes().empty());
+}
