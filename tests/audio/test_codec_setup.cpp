@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CodecVolume,
                              return "Volume" + std::to_string(info.param.volume);
                          });
 
-TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
+TEST(CodecSetup, ControlBusRunsAt100kHz) {
     sim::Board board;
     auto dma = dmaStandIn(board);
     SystemInit();
@@ -84,14 +84,42 @@ TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
     EXPECT_EQ(reg(I2C1_BASE + 0x20), 43u);             // TRISE
     EXPECT_EQ(reg(I2C1_BASE + 0x08), 0x4033u);         // OAR1
     EXPECT_EQ(reg(I2C1_BASE + 0x00), I2C_CR1_PE | I2C_CR1_ACK);
-    sim::Gpio& b = board.gpio('B');
-    for (int pin : {6, 9}) {
-        EXPECT_EQ(b.mode(pin), sim::Gpio::Alternate);
-        EXPECT_EQ(b.alternateFunction(pin), 4u);
-        EXPECT_TRUE(reg(GPIOB_BASE + 0x04) & (1u << pin)) << "open drain";
+}
+
+TEST(CodecSetup, PinsOfResetControlBusAndI2s) {
+    struct Pin {
+        char port;
+        int pin;
+        sim::Gpio::Mode mode;
+        uint32_t af;
+        bool openDrain;
+    };
+    const Pin pins[] = {
+        {'D', 4, sim::Gpio::Output, 0, false},     // codec reset
+        {'B', 6, sim::Gpio::Alternate, 4, true},   // I2C1 clock
+        {'B', 9, sim::Gpio::Alternate, 4, true},   // I2C1 data
+        {'A', 4, sim::Gpio::Alternate, 6, false},  // word select
+        {'C', 7, sim::Gpio::Alternate, 6, false},  // master clock
+        {'C', 10, sim::Gpio::Alternate, 6, false}, // bit clock
+        {'C', 12, sim::Gpio::Alternate, 6, false}, // data
+    };
+    sim::Board board;
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
+    for (const Pin& p : pins) {
+        SCOPED_TRACE(std::string("P") + p.port + std::to_string(p.pin));
+        sim::Gpio& g = board.gpio(p.port);
+        const uint32_t base = GPIOA_BASE + 0x400u * uint32_t(p.port - 'A');
+        EXPECT_EQ(g.mode(p.pin), p.mode);
+        if (p.mode == sim::Gpio::Alternate) {
+            EXPECT_EQ(g.alternateFunction(p.pin), p.af);
+        }
+        EXPECT_EQ((reg(base + 0x04) >> p.pin) & 1u, p.openDrain ? 1u : 0u);  // OTYPER
+        EXPECT_EQ((reg(base + 0x08) >> (2 * p.pin)) & 3u, 2u);              // OSPEEDR: 50 MHz
+        EXPECT_EQ(g.pull(p.pin), 0u);
     }
-    EXPECT_EQ(board.gpio('D').mode(4), sim::Gpio::Output);
-    EXPECT_TRUE(board.gpio('D').level(4));
+    EXPECT_TRUE(board.gpio('D').level(4)) << "codec out of reset";
 }
 
 TEST(CodecSetup, I2sAndStreamAreSetUpButNotStarted) {
