@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CodecVolume,
                              return "Volume" + std::to_string(info.param.volume);
                          });
 
-TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
+TEST(CodecSetup, ControlBusRunsAt100kHz) {
     sim::Board board;
     auto dma = dmaStandIn(board);
     SystemInit();
@@ -84,14 +84,42 @@ TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
     EXPECT_EQ(reg(I2C1_BASE + 0x20), 43u);             // TRISE
     EXPECT_EQ(reg(I2C1_BASE + 0x08), 0x4033u);         // OAR1
     EXPECT_EQ(reg(I2C1_BASE + 0x00), I2C_CR1_PE | I2C_CR1_ACK);
-    sim::Gpio& b = board.gpio('B');
-    for (int pin : {6, 9}) {
-        EXPECT_EQ(b.mode(pin), sim::Gpio::Alternate);
-        EXPECT_EQ(b.alternateFunction(pin), 4u);
-        EXPECT_TRUE(reg(GPIOB_BASE + 0x04) & (1u << pin)) << "open drain";
+}
+
+TEST(CodecSetup, PinsOfResetControlBusAndI2s) {
+    struct Pin {
+        char port;
+        int pin;
+        sim::Gpio::Mode mode;
+        uint32_t af;
+        bool openDrain;
+    };
+    const Pin pins[] = {
+        {'D', 4, sim::Gpio::Output, 0, false},     // codec reset
+        {'B', 6, sim::Gpio::Alternate, 4, true},   // I2C1 clock
+        {'B', 9, sim::Gpio::Alternate, 4, true},   // I2C1 data
+        {'A', 4, sim::Gpio::Alternate, 6, false},  // word select
+        {'C', 7, sim::Gpio::Alternate, 6, false},  // master clock
+        {'C', 10, sim::Gpio::Alternate, 6, false}, // bit clock
+        {'C', 12, sim::Gpio::Alternate, 6, false}, // data
+    };
+    sim::Board board;
+    auto dma = dmaStandIn(board);
+    SystemInit();
+    ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
+    for (const Pin& p : pins) {
+        SCOPED_TRACE(std::string("P") + p.port + std::to_string(p.pin));
+        sim::Gpio& g = board.gpio(p.port);
+        const uint32_t base = GPIOA_BASE + 0x400u * uint32_t(p.port - 'A');
+        EXPECT_EQ(g.mode(p.pin), p.mode);
+        if (p.mode == sim::Gpio::Alternate) {
+            EXPECT_EQ(g.alternateFunction(p.pin), p.af);
+        }
+        EXPECT_EQ((reg(base + 0x04) >> p.pin) & 1u, p.openDrain ? 1u : 0u);  // OTYPER
+        EXPECT_EQ((reg(base + 0x08) >> (2 * p.pin)) & 3u, 2u);              // OSPEEDR: 50 MHz
+        EXPECT_EQ(g.pull(p.pin), 0u);
     }
-    EXPECT_EQ(board.gpio('D').mode(4), sim::Gpio::Output);
-    EXPECT_TRUE(board.gpio('D').level(4));
+    EXPECT_TRUE(board.gpio('D').level(4)) << "codec out of reset";
 }
 
 TEST(CodecSetup, I2sAndStreamAreSetUpButNotStarted) {
@@ -218,4 +246,73 @@ TEST(CodecSetup, CodecHeldInResetWhileItsResetPinIsLow) {
     board.gpio('D').drive(4, false);
     EXPECT_TRUE(board.codec()->inReset());
     EXPECT_EQ(board.codec()->reg(0x20), 0x00);  // back to its reset value
+}
+
+namespace {
+// A device at the codec's address that takes its address and the register address but
+// refuses every data byte.
+class RefusingCodec : public sim::I2cDevice {
+public:
+    uint8_t address7() const override { return 0x4A; }
+    bool busSelect(bool) override {
+        bytes_ = 0;
+        return true;
+    }
+    bool busWrite(uint8_t) override { return ++bytes_ == 1; }
+    uint8_t busRead() override { return 0; }
+
+private:
+    int bytes_ = 0;
+};
+}  // namespace
+
+TEST(CodecSetup, AByteNeverFinishedEndsInTheTimeoutLoopAfterTheLongBudget) {
+    sim::BoardOptions options;
+    options.codecPresent = false;
+    sim::Board board(options);
+    RefusingCodec device;
+    board.i2c1().attachDevice(device);
+    board.recordWrites(true);
+    bool returned = false;
+    board.startFirmware([&] {
+        SystemInit();
+        EVAL_AUDIO_Init(3, 85);
+        returned = true;
+    });
+    board.runFor(sim::kCycleHz / 10);  // the long wait takes about 29 ms
+    ASSERT_FALSE(returned);
+    const auto& last = board.writes().back();
+    EXPECT_EQ(last.address, I2C1_BASE + 0x10);
+    EXPECT_EQ(last.value, 0x01u);  // the first value, for power control 1
+    // The wait for the byte transfer polled 0x12C000 + 1 times, one status read each.
+    EXPECT_EQ(board.i2c1().lastStatusRead() - last.time, 0x12C000u * sim::kStatusReadCost);
+    const uint64_t reads = board.i2c1().statusReads();
+    board.runFor(sim::kCycleHz / 100);
+    EXPECT_EQ(board.i2c1().statusReads(), reads);
+    EXPECT_FALSE(returned);
+}
+
+TEST(I2cModel, WithoutItsClockTheRegistersTakeNoWriteAndItsResetClearsThem) {
+    sim::Board board;
+    I2C1->CCR = 210;
+    EXPECT_EQ(I2C1->CCR, 0u) << "clock off";
+    RCC->APB1ENR = RCC->APB1ENR | (1u << 21);
+    I2C1->CCR = 210;
+    I2C1->OAR1 = 0x4033;
+    EXPECT_EQ(I2C1->CCR, 210u);
+    RCC->APB1RSTR = RCC->APB1RSTR | (1u << 21);
+    RCC->APB1RSTR = RCC->APB1RSTR & ~(1u << 21);
+    EXPECT_EQ(I2C1->CCR, 0u);
+    EXPECT_EQ(I2C1->OAR1, 0u);
+    EXPECT_EQ(I2C1->TRISE, 2u);
+}
+
+extern "C" void (*const g_pfnVectors[98])(void);
+
+TEST(AudioStreamInterrupt, TheStreamsVectorIsItsOwnHandlerThatDoesNothing) {
+    sim::Board board;
+    EXPECT_EQ(g_pfnVectors[16 + DMA1_Stream7_IRQn], &DMA1_Stream7_IRQHandler);
+    board.recordWrites(true);
+    DMA1_Stream7_IRQHandler();
+    EXPECT_TRUE(board.writes().empty());
 }
