@@ -12,7 +12,6 @@
 #include "core/i2c.h"
 #include "core/spi.h"
 #include "devices/codec.h"
-#include "dma_stand_in.h"
 #include "stm32f4xx.h"
 #include "system/discovery/audio_codec.h"
 #include "system/system_stm32f4xx.h"
@@ -54,7 +53,6 @@ class CodecVolume : public ::testing::TestWithParam<VolumeCase> {};
 
 TEST_P(CodecVolume, TheCodecReceivesTheThirteenWritesInOrder) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     EXPECT_EQ(EVAL_AUDIO_Init(3, GetParam().volume), 0u);
     ASSERT_NE(board.codec(), nullptr);
@@ -74,7 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CodecVolume,
 
 TEST(CodecSetup, ControlBusRunsAt100kHz) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     // 42 MHz PCLK1: CCR 210 gives 10 us per bit; the own address with the 7-bit marker.
@@ -104,7 +101,6 @@ TEST(CodecSetup, PinsOfResetControlBusAndI2s) {
         {'C', 12, sim::Gpio::Alternate, 6, false}, // data
     };
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     for (const Pin& p : pins) {
@@ -124,7 +120,6 @@ TEST(CodecSetup, PinsOfResetControlBusAndI2s) {
 
 TEST(CodecSetup, I2sAndStreamAreSetUpButNotStarted) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     EXPECT_EQ(board.spi3().i2scfgr(), 0x0A00u);  // I2S master transmit, Philips, 16-bit, not enabled
@@ -157,7 +152,6 @@ TEST_P(CodecReadBack, OnlyTheElevenCountedWritesDecideTheResult) {
     sim::BoardOptions options;
     options.codecBadRegister = GetParam().badRegister;
     sim::Board board(options);
-    auto dma = dmaStandIn(board);
     SystemInit();
     EXPECT_EQ(EVAL_AUDIO_Init(3, 85), GetParam().result);
     // Every write is made either way, and the I2S registers are written.
@@ -186,7 +180,6 @@ TEST(CodecSetup, WriteRegisterReportsAReadBackMismatch) {
     sim::BoardOptions options;
     options.codecBadRegister = 0x1F;
     sim::Board board(options);
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 1u);
     EXPECT_EQ(Codec_WriteRegister(0x1F, 0x33), 1u);
