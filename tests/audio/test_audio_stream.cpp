@@ -104,7 +104,10 @@ TEST(AudioStream, StopAndPlayStartAtValueZeroOfTheRing) {
     EXPECT_EQ(a.stream.remaining(), stoppedAt);
 
     const sim::Cycles playTime = a.board.now();
+    a.board.recordWrites(true);
     Audio_MAL_Play();
+    a.board.recordWrites(false);
+    for (const auto& w : a.board.writes()) EXPECT_NE(w.address, SPI3_BASE + 0x1Cu) << "I2S is not switched on again";
     EXPECT_EQ(DMA1_Stream7->NDTR, 4096u);
     EXPECT_TRUE(a.stream.enabled());
     EXPECT_EQ(a.stream.memoryAddress(), uint32_t(uintptr_t(buffer)));
@@ -117,6 +120,9 @@ TEST(AudioStream, StopAndPlayStartAtValueZeroOfTheRing) {
     ASSERT_LT(k, 4u) << "the restart takes at most a slot or two";
     ASSERT_GT(after.size() - k, 600u);
     for (size_t j = 0; k + j < after.size(); ++j) ASSERT_EQ(after[k + j], int16_t(j)) << "value " << j;
+    // The frame clock ran on without a break through stop and restart.
+    const auto& times = a.board.speaker().times();
+    for (size_t i = 1; i < times.size(); ++i) ASSERT_LE(times[i] - times[i - 1], 4862u) << "frame " << i;
 }
 
 TEST(AudioStream, FailedSetUpLeavesTheStreamUnsetAndNoRingReachesTheSpeaker) {
