@@ -7,7 +7,7 @@
 
 namespace sim {
 
-Monitor::Monitor(Board& board) : board_(board) {
+Monitor::Monitor(Board& board) {
     current_.value.assign(size_t(kWidth) * kHeight, 0);
     current_.bw.assign(size_t(kWidth) * kHeight, 0);
     board.gpio('A').listen([this](Cycles t, uint16_t old, uint16_t now) {
@@ -26,35 +26,27 @@ Monitor::Monitor(Board& board) : board_(board) {
     });
 }
 
-void Monitor::onHsync(Cycles t, bool level) {
+bool Monitor::Sync::edge(Cycles t, bool level) {
     if (level) {
-        hsyncRise_ = t;
+        rise = t;
     } else {
-        if (hsyncRise_ > hsyncFall_ && hsyncFall_ > 0) {
+        if (rise > fall && fall > 0) {
             // Both phases of the last period are known: the pulse is the shorter one.
-            Cycles low = hsyncRise_ - hsyncFall_, high = t - hsyncRise_;
-            hsyncNegative_ = low < high;
-            current_.timing.hsyncWidth = hsyncNegative_ ? low : high;
+            Cycles low = rise - fall, high = t - rise;
+            negative = low < high;
+            width = negative ? low : high;
         }
-        hsyncFall_ = t;
+        fall = t;
     }
-    bool leading = hsyncNegative_ ? !level : level;
-    if (leading) startLine(t);
+    return negative ? !level : level;
+}
+
+void Monitor::onHsync(Cycles t, bool level) {
+    if (hsync_.edge(t, level)) startLine(t);
 }
 
 void Monitor::onVsync(Cycles t, bool level) {
-    if (level) {
-        vsyncRise_ = t;
-    } else {
-        if (vsyncRise_ > vsyncFall_ && vsyncFall_ > 0) {
-            Cycles low = vsyncRise_ - vsyncFall_, high = t - vsyncRise_;
-            vsyncNegative_ = low < high;
-            current_.timing.vsyncWidth = vsyncNegative_ ? low : high;
-        }
-        vsyncFall_ = t;
-    }
-    bool leading = vsyncNegative_ ? !level : level;
-    if (!leading) return;
+    if (!vsync_.edge(t, level)) return;
     vsyncEdge_ = t;
     if (haveLine_ && lineStart_ == t && portChanges_.empty()) {
         // The line that starts with the sync is the new frame's first.
@@ -126,19 +118,18 @@ void Monitor::finishFrame() {
         current_.index = framesSeen_;
         current_.start = frameStart_;
         current_.timing.framePeriod = vsyncEdge_ - frameStart_;
-        current_.timing.hsyncNegative = hsyncNegative_;
-        current_.timing.vsyncNegative = vsyncNegative_;
+        current_.timing.hsyncWidth = hsync_.width;
+        current_.timing.hsyncNegative = hsync_.negative;
+        current_.timing.vsyncWidth = vsync_.width;
+        current_.timing.vsyncNegative = vsync_.negative;
         last_ = current_;
         ++framesSeen_;
         for (auto& c : callbacks_) c(last_);
     }
     haveFrame_ = true;
     frameStart_ = vsyncEdge_;
-    Cycles hsyncWidth = current_.timing.hsyncWidth, vsyncWidth = current_.timing.vsyncWidth;
     current_.timing = Timing{};
     firstPixelKnown_ = false;
-    current_.timing.hsyncWidth = hsyncWidth;
-    current_.timing.vsyncWidth = vsyncWidth;
     std::fill(current_.value.begin(), current_.value.end(), 0);
     std::fill(current_.bw.begin(), current_.bw.end(), 0);
 }

@@ -27,7 +27,7 @@ public:
     // What the monitor measured over one frame.
     struct Timing {
         Cycles linePeriodMin = 0, linePeriodMax = 0;  // between leading edges of the sync
-        Cycles hsyncWidth = 0;                        // the sync pulse, last line of the frame
+        Cycles hsyncWidth = 0;                        // the sync pulse, at the frame's end
         bool hsyncNegative = true;                    // the pulse is low
         Cycles framePeriod = 0;                       // since the previous frame's vertical sync
         int lines = 0;                                // lines in the frame
@@ -77,11 +77,14 @@ private:
     void notePixelStart(Cycles offset);
     int row() const { return lineInFrame_ - kFirstVisibleLine; }
 
-    Board& board_;
-    // Sync state.
-    bool hsyncLevel_ = false, vsyncLevel_ = false;
-    Cycles hsyncFall_ = 0, hsyncRise_ = 0, vsyncFall_ = 0, vsyncRise_ = 0;
-    bool hsyncNegative_ = true, vsyncNegative_ = true;
+    // A sync input: its polarity and pulse width from the last full period.
+    struct Sync {
+        bool negative = true;
+        Cycles fall = 0, rise = 0, width = 0;
+        // Takes a change of the pin; true at the leading edge of a pulse.
+        bool edge(Cycles t, bool level);
+    };
+    Sync hsync_, vsync_;
     bool haveLine_ = false, haveFrame_ = false, frameStartPending_ = false;
     Cycles lineStart_ = 0, frameStart_ = 0, vsyncEdge_ = 0;
     int lineInFrame_ = 0;

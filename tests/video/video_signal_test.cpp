@@ -66,6 +66,26 @@ TEST_F(VideoSignal, ShowModeTimingAndPictureAsMeasured) {
 
 }
 
+TEST_F(VideoSignal, PositiveSyncPolarityIsMeasuredAsSuch) {
+    videoMode(V280x200x8VD);
+    fill(videoInstance.vramDisplay, 280, 200, patternAt);
+    // The timers set up again with positive pulses, as a mode switch does it.
+    const t_videoInstance& v = videoInstance;
+    HSYNC_TIMER_Config(v.hsyncPixelDmaStartOffset, v.hsyncTimerPeriod, v.hsyncSyncLength, POSITIVE);
+    VSYNC_TIMER_Config(v.vsyncTimerPeriod, v.vsyncTimerPrescaler, v.vsyncSyncLength, POSITIVE);
+    TIM_Cmd(TIM3, ENABLE);
+    TIM_Cmd(TIM1, ENABLE);
+    runFrames(3);
+    const Monitor::Timing& t = lastFrame().timing;
+    EXPECT_FALSE(t.hsyncNegative);
+    EXPECT_EQ(t.hsyncWidth, 641u);
+    EXPECT_FALSE(t.vsyncNegative);
+    EXPECT_EQ(t.vsyncWidth, 51u * 106u * 2u);
+    EXPECT_EQ(t.linePeriodMax, 5338u);
+    EXPECT_EQ(t.firstPixel, 1213u);
+    EXPECT_EQ(pictureMismatches(lastFrame(), v.vramDisplay, 280, 200, Monitor::columnAt(1213), 2), 0);
+}
+
 TEST_F(VideoSignal, AfterEveryPictureLineThePortIsZeroAndThePixelTimerStopped) {
     videoMode(V280x200x8VD);
     fill(videoInstance.vramDisplay, 280, 200, patternAt);
