@@ -27,4 +27,6 @@ expect 2 "no key for character U+00E9" --keys "0.1:café"
 expect 2 "malformed UTF-8" --keys $'0.1:a\xc3'
 expect 2 "--keys at 3 s starts after the end of the run" --seconds 2 --keys "3:a"
 expect 2 "--keys needs a value" --keys
+expect 2 "--keys at 0.1 s starts while the typing from 0.05 s is still going on" --keys "0.1:abc" --keys "0.05:xyz"
+expect 0 "" --seconds 1 --keys "0.5:abc" --keys "0.05:xyz"
 exit $fail
