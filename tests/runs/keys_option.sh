@@ -20,7 +20,7 @@ expect() {  # expected-code expected-message-part args...
         fail=1
     fi
 }
-expect 0 "" --seconds 0.2 --keys "0.05:Grüße, Jörg! {@}" --keys "0.1:ÄÖÜ ß"
+expect 0 "" --seconds 2 --keys "1.5:ÄÖÜ ß" --keys "0.05:Grüße, Jörg! {@}"
 expect 2 "bad time for --keys: 'soon'" --keys "soon:abc"
 expect 2 "--keys takes TIME:TEXT" --keys "0.1"
 expect 2 "no key for character U+00E9" --keys "0.1:café"
