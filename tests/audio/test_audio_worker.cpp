@@ -9,7 +9,6 @@
 #include "core/board.h"
 #include "core/spi.h"
 #include "devices/codec.h"
-#include "dma_stand_in.h"
 #include "render_reference.h"
 #include "soundengine/audio_worker.h"
 #include "stm32f4xx.h"
@@ -87,7 +86,6 @@ class AudioWorkerCase : public ::testing::TestWithParam<WorkerCase> {};
 
 TEST_P(AudioWorkerCase, RendersWhereTheStreamHasPlayed) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     WorkerFixture f;
     const WorkerCase& c = GetParam();
     lastBufferPos = c.last;
@@ -117,7 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AudioWorker, RendersOneBlockPerCallUntilItCatchesUp) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     WorkerFixture f;
     lastBufferPos = 512;
     setReadPosition(1600);
@@ -132,7 +129,6 @@ TEST(AudioWorker, RendersOneBlockPerCallUntilItCatchesUp) {
 
 TEST(AudioWorker, AFullLapOfCallsRendersTheRingOnceInOrder) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     WorkerFixture f;
     lastBufferPos = 0;
     // The read position walks one lap in steps of 64 values, then wraps to 64.
@@ -149,7 +145,6 @@ TEST(AudioWorker, AFullLapOfCallsRendersTheRingOnceInOrder) {
 
 TEST(AudioInit, StartsFromTheRingStartAfterTheCodecSetUp) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     WorkerFixture f;
     lastBufferPos = 1536;
@@ -160,6 +155,10 @@ TEST(AudioInit, StartsFromTheRingStartAfterTheCodecSetUp) {
     EXPECT_EQ(board.codec()->reg(0x20), 0xF1);  // volume 85
     EXPECT_TRUE(board.spi3().running());
     EXPECT_EQ(DMA1_Stream7->M0AR, uint32_t(uintptr_t(buffer)));
-    EXPECT_EQ(DMA1_Stream7->NDTR, 4096u);
+    // The first half-word is fetched as I2S starts: the first worker call finds the
+    // stream one value in, renders nothing, and the first lap plays the ring as it was.
+    EXPECT_EQ(DMA1_Stream7->NDTR, 4095u);
     EXPECT_TRUE(DMA1_Stream7->CR & DMA_SxCR_EN);
+    audioWorker();
+    f.expectRendered({});
 }
