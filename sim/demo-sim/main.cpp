@@ -1,4 +1,5 @@
 // demo-sim: runs the firmware on the board model.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -150,10 +151,21 @@ int main(int argc, char** argv) {
         if (!f) usageError("cannot write '" + wavPath + "': " + std::strerror(errno));
         std::fclose(f);
     }
-    // --- Keyboard input: typing must start within the run.
-    for (const Typing& t : typings)
+    // --- Keyboard input: each typing starts within the run, after the one before has ended.
+    std::stable_sort(typings.begin(), typings.end(),
+                     [](const Typing& a, const Typing& b) { return a.seconds < b.seconds; });
+    for (size_t i = 0; i < typings.size(); ++i) {
+        const Typing& t = typings[i];
         if (sim::Cycles(t.seconds * double(sim::kCycleHz)) >= duration)
             usageError("--keys at " + t.time + " s starts after the end of the run");
+        if (i > 0) {
+            const Typing& before = typings[i - 1];
+            double end = before.seconds + double(before.actions.size() * kKeyActionCycles) / double(sim::kCycleHz);
+            if (t.seconds < end)
+                usageError("--keys at " + t.time + " s starts while the typing from " + before.time +
+                           " s is still going on");
+        }
+    }
     // --- end keyboard input
 
     // --- video output ---
