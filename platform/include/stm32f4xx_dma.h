@@ -70,6 +70,12 @@ typedef struct {
 #define DMA_PeripheralBurst_INC8 (2u << DMA_SxCR_PBURST_Pos)
 #define DMA_PeripheralBurst_INC16 (3u << DMA_SxCR_PBURST_Pos)
 
+// Interrupt enables of the control register.
+#define DMA_IT_TC DMA_SxCR_TCIE
+#define DMA_IT_HT DMA_SxCR_HTIE
+#define DMA_IT_TE DMA_SxCR_TEIE
+#define DMA_IT_DME DMA_SxCR_DMEIE
+
 // Disables the stream, sets its registers to their reset values and clears its flags.
 void DMA_DeInit(DMA_Stream_TypeDef* DMAy_Streamx);
 // Writes the stream's configuration, FIFO control, item count and both addresses. The
@@ -79,11 +85,4 @@ void DMA_StructInit(DMA_InitTypeDef* DMA_InitStruct);
 void DMA_Cmd(DMA_Stream_TypeDef* DMAy_Streamx, FunctionalState NewState);
 FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* DMAy_Streamx);
 uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* DMAy_Streamx);
-
-// --- video output: the stream's own interrupt enables ---
-#define DMA_IT_TC (DMA_SxCR_TCIE)
-#define DMA_IT_HT (DMA_SxCR_HTIE)
-#define DMA_IT_TE (DMA_SxCR_TEIE)
-#define DMA_IT_DME (DMA_SxCR_DMEIE)
 void DMA_ITConfig(DMA_Stream_TypeDef* DMAy_Streamx, uint32_t DMA_IT, FunctionalState NewState);
-// --- end video output ---

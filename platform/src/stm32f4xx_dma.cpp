@@ -75,11 +75,9 @@ FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* stream) {
 
 uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* stream) { return uint16_t(stream->NDTR); }
 
-// --- video output ---
-void DMA_ITConfig(DMA_Stream_TypeDef* s, uint32_t it, FunctionalState state) {
+void DMA_ITConfig(DMA_Stream_TypeDef* stream, uint32_t it, FunctionalState state) {
     if (state != DISABLE)
-        s->CR |= it;
+        stream->CR |= it;
     else
-        s->CR &= ~it;
+        stream->CR &= ~it;
 }
-// --- end video output ---

@@ -8,10 +8,6 @@
 #include "nvic.h"
 #include "rcc.h"
 #include "system.h"
-// --- video output ---
-#include "tim.h"
-#include "devices/monitor.h"
-// --- end video output ---
 // Sound
 #include "devices/codec.h"
 #include "devices/speaker.h"
@@ -21,6 +17,8 @@
 #include "devices/ps2_keyboard.h"
 #include "exti.h"
 #include "syscfg.h"
+#include "tim.h"
+#include "devices/monitor.h"
 
 namespace sim {
 
@@ -78,6 +76,8 @@ Board::Board(BoardOptions options) : options_(options) {
         };
         if (routed('A', 4) && routed('C', 7) && routed('C', 10) && routed('C', 12)) speaker_->receive(t, right, first, v);
     });
+    // SPI3's transmit request is channel 0 of DMA1 Stream 7.
+    spi3_->setTxRequest([this] { dma_[0]->stream(7).request(0); });
     // --- Keyboard input
     syscfg_ = std::make_unique<Syscfg>(*this);
     exti_ = std::make_unique<Exti>(*this, *syscfg_);

@@ -43,15 +43,15 @@ struct BoardOptions {
     // instead of after hseStartupCycles.
     uint32_t hseReadyAtRead = 0;
     Cycles pllLockCycles = 2000;
+
+    // Sound: the codec on I2C1.
+    bool codecPresent = true;     // false: nothing answers at the codec's address
+    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
     // --- video output ---
     // Cycles from a device's interrupt request to its handler's start (the processor's
     // entry latency; 12 on the Cortex-M4). 0 runs handlers at the request.
     Cycles interruptLatency = 0;
     // --- end video output ---
-
-    // Sound: the codec on I2C1.
-    bool codecPresent = true;     // false: nothing answers at the codec's address
-    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
 };
 
 // Cycles a read of a status register costs the processor.

@@ -1,4 +1,5 @@
 // demo-sim: runs the firmware on the board model.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,23 +23,21 @@
 namespace {
 
 const char kUsage[] =
-    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--wav FILE]\n"
-    "                [--no-codec] [--codec-bad-register REG] [--keys TIME:TEXT]...\n"
-    "                [--png DIR [--png-stride N]] [--timing]\n"
+    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--png DIR [--png-stride N]]\n"
+    "                [--timing] [--wav FILE] [--no-codec] [--codec-bad-register REG]\n"
+    "                [--keys TIME:TEXT]...\n"
     "  --frames N        run N video frames of simulated time (default 60)\n"
     "  --seconds S       run S seconds of simulated time\n"
     "  --no-crystal      the 8 MHz crystal does not start\n"
+    "  --png DIR         write the monitor's pictures to DIR/frame_NNNNNN.png\n"
+    "  --png-stride N    with --png: every N-th frame only (default 1)\n"
+    "  --timing          print the video timing the monitor measured\n"
     "  --wav FILE        write the sound sent to the codec as a 16-bit stereo WAV file\n"
     "  --no-codec        no codec answers on the control bus\n"
     "  --codec-bad-register REG\n"
     "                    codec register REG (0x00 to 0x34) reads back wrong\n"
     "  --keys TIME:TEXT  type TEXT (UTF-8, German layout) on the PS/2 keyboard from TIME\n"
-    "                    seconds of simulated time on; may be given more than once\n"
-    // --- video output ---
-    "  --png DIR         write the monitor's pictures to DIR/frame_NNNNNN.png\n"
-    "  --png-stride N    with --png: every N-th frame only (default 1)\n"
-    "  --timing          print the video timing the monitor measured\n";
-    // --- end video output ---
+    "                    seconds of simulated time on; may be given more than once\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "demo-sim: %s\n%s", message.c_str(), kUsage);
@@ -152,10 +151,21 @@ int main(int argc, char** argv) {
         if (!f) usageError("cannot write '" + wavPath + "': " + std::strerror(errno));
         std::fclose(f);
     }
-    // --- Keyboard input: typing must start within the run.
-    for (const Typing& t : typings)
+    // --- Keyboard input: each typing starts within the run, after the one before has ended.
+    std::stable_sort(typings.begin(), typings.end(),
+                     [](const Typing& a, const Typing& b) { return a.seconds < b.seconds; });
+    for (size_t i = 0; i < typings.size(); ++i) {
+        const Typing& t = typings[i];
         if (sim::Cycles(t.seconds * double(sim::kCycleHz)) >= duration)
             usageError("--keys at " + t.time + " s starts after the end of the run");
+        if (i > 0) {
+            const Typing& before = typings[i - 1];
+            double end = before.seconds + double(before.actions.size() * kKeyActionCycles) / double(sim::kCycleHz);
+            if (t.seconds < end)
+                usageError("--keys at " + t.time + " s starts while the typing from " + before.time +
+                           " s is still going on");
+        }
+    }
     // --- end keyboard input
 
     // --- video output ---
@@ -170,14 +180,14 @@ int main(int argc, char** argv) {
     // --- end video output ---
 
     sim::Board board(options);
-    // --- video output ---
-    std::unique_ptr<sim::FrameRecorder> recorder;
-    if (!pngDir.empty()) recorder = std::make_unique<sim::FrameRecorder>(board, pngDir, pngStride);
-    // --- end video output ---
     // --- Keyboard input
     for (const Typing& t : typings)
         board.ps2Keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
     // --- end keyboard input
+    // --- video output ---
+    std::unique_ptr<sim::FrameRecorder> recorder;
+    if (!pngDir.empty()) recorder = std::make_unique<sim::FrameRecorder>(board, pngDir, pngStride);
+    // --- end video output ---
     sim::startFirmwareFromReset(board);
     board.runFor(duration);
 

@@ -23,6 +23,8 @@ Codec::Codec(Board& board, int badRegister) : board_(board), badRegister_(badReg
     });
 }
 
+// Power-on values: the identity, power control 1 powered down, and a few others that
+// are not 0; the firmware writes every register it relies on.
 void Codec::resetRegisters() {
     regs_.fill(0);
     regs_[kChipId] = 0xE3;  // chip identity and revision

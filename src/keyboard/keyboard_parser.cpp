@@ -1,7 +1,18 @@
 #include "keyboard_parser.h"
 
+#include <stdio.h>
+
+#include "effects/texttools.h"
 #include "keyboard.h"
 #include "scancodes.h"
+
+// Text attributes of the keystroke display.
+enum : uint8_t {
+    KEYBOARD_FX_MAKE = 11,    // light cyan
+    KEYBOARD_FX_BREAK = 12,   // light red
+    KEYBOARD_FX_PREFIX = 13,  // light magenta
+    KEYBOARD_FX_CODE = 14,    // yellow
+};
 
 t_keystroke keystroke;
 uint8_t keyboardBreak;
@@ -72,4 +83,24 @@ void keyboardParserProcessKeystroke(uint16_t* keycode, uint8_t* breaked) {
     *keycode = key;
     *breaked = keystroke.brk;
     keyboardParserSetModifier(key, keystroke.brk ? 0 : 1);
+}
+
+void keyboardParserVisualizeKeystroke(void) {
+    char text[64];
+    if (keystroke.brk) {
+        textToolsSetFx(KEYBOARD_FX_BREAK);
+        textToolsPrint("Keyup:   ");
+    } else {
+        textToolsSetFx(KEYBOARD_FX_MAKE);
+        textToolsPrint("Keydown: ");
+    }
+    if (keystroke.esc) {
+        textToolsSetFx(KEYBOARD_FX_PREFIX);
+        snprintf(text, sizeof text, "%02x ", keystroke.esc);
+        textToolsPrint(text);
+    }
+    snprintf(text, sizeof text, "%02x", keystroke.code);
+    textToolsSetFx(KEYBOARD_FX_CODE);
+    textToolsPrint(text);
+    textToolsNewline();
 }

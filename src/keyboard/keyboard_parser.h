@@ -26,3 +26,6 @@ void keyboardParserParseScancode(uint8_t scancode);
 uint8_t keyboardParserPollKeyboard(void);
 // Maps the pending keystroke to a key code and keeps the modifier state.
 void keyboardParserProcessKeystroke(uint16_t* keycode, uint8_t* breaked);
+// Writes the pending keystroke as one line on the text console (text mode only):
+// "Keydown: " or "Keyup:   ", the prefix in hex if there is one, the code in hex.
+void keyboardParserVisualizeKeystroke(void);

@@ -12,7 +12,6 @@
 #include "core/i2c.h"
 #include "core/spi.h"
 #include "devices/codec.h"
-#include "dma_stand_in.h"
 #include "stm32f4xx.h"
 #include "system/discovery/audio_codec.h"
 #include "system/system_stm32f4xx.h"
@@ -54,7 +53,6 @@ class CodecVolume : public ::testing::TestWithParam<VolumeCase> {};
 
 TEST_P(CodecVolume, TheCodecReceivesTheThirteenWritesInOrder) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     EXPECT_EQ(EVAL_AUDIO_Init(3, GetParam().volume), 0u);
     ASSERT_NE(board.codec(), nullptr);
@@ -72,9 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CodecVolume,
                              return "Volume" + std::to_string(info.param.volume);
                          });
 
-TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
+TEST(CodecSetup, ControlBusRunsAt100kHz) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     // 42 MHz PCLK1: CCR 210 gives 10 us per bit; the own address with the 7-bit marker.
@@ -84,19 +81,45 @@ TEST(CodecSetup, ControlBusRunsAt100kHzOnItsPins) {
     EXPECT_EQ(reg(I2C1_BASE + 0x20), 43u);             // TRISE
     EXPECT_EQ(reg(I2C1_BASE + 0x08), 0x4033u);         // OAR1
     EXPECT_EQ(reg(I2C1_BASE + 0x00), I2C_CR1_PE | I2C_CR1_ACK);
-    sim::Gpio& b = board.gpio('B');
-    for (int pin : {6, 9}) {
-        EXPECT_EQ(b.mode(pin), sim::Gpio::Alternate);
-        EXPECT_EQ(b.alternateFunction(pin), 4u);
-        EXPECT_TRUE(reg(GPIOB_BASE + 0x04) & (1u << pin)) << "open drain";
+}
+
+TEST(CodecSetup, PinsOfResetControlBusAndI2s) {
+    struct Pin {
+        char port;
+        int pin;
+        sim::Gpio::Mode mode;
+        uint32_t af;
+        bool openDrain;
+    };
+    const Pin pins[] = {
+        {'D', 4, sim::Gpio::Output, 0, false},     // codec reset
+        {'B', 6, sim::Gpio::Alternate, 4, true},   // I2C1 clock
+        {'B', 9, sim::Gpio::Alternate, 4, true},   // I2C1 data
+        {'A', 4, sim::Gpio::Alternate, 6, false},  // word select
+        {'C', 7, sim::Gpio::Alternate, 6, false},  // master clock
+        {'C', 10, sim::Gpio::Alternate, 6, false}, // bit clock
+        {'C', 12, sim::Gpio::Alternate, 6, false}, // data
+    };
+    sim::Board board;
+    SystemInit();
+    ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
+    for (const Pin& p : pins) {
+        SCOPED_TRACE(std::string("P") + p.port + std::to_string(p.pin));
+        sim::Gpio& g = board.gpio(p.port);
+        const uint32_t base = GPIOA_BASE + 0x400u * uint32_t(p.port - 'A');
+        EXPECT_EQ(g.mode(p.pin), p.mode);
+        if (p.mode == sim::Gpio::Alternate) {
+            EXPECT_EQ(g.alternateFunction(p.pin), p.af);
+        }
+        EXPECT_EQ((reg(base + 0x04) >> p.pin) & 1u, p.openDrain ? 1u : 0u);  // OTYPER
+        EXPECT_EQ((reg(base + 0x08) >> (2 * p.pin)) & 3u, 2u);              // OSPEEDR: 50 MHz
+        EXPECT_EQ(g.pull(p.pin), 0u);
     }
-    EXPECT_EQ(board.gpio('D').mode(4), sim::Gpio::Output);
-    EXPECT_TRUE(board.gpio('D').level(4));
+    EXPECT_TRUE(board.gpio('D').level(4)) << "codec out of reset";
 }
 
 TEST(CodecSetup, I2sAndStreamAreSetUpButNotStarted) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     EXPECT_EQ(board.spi3().i2scfgr(), 0x0A00u);  // I2S master transmit, Philips, 16-bit, not enabled
@@ -129,7 +152,6 @@ TEST_P(CodecReadBack, OnlyTheElevenCountedWritesDecideTheResult) {
     sim::BoardOptions options;
     options.codecBadRegister = GetParam().badRegister;
     sim::Board board(options);
-    auto dma = dmaStandIn(board);
     SystemInit();
     EXPECT_EQ(EVAL_AUDIO_Init(3, 85), GetParam().result);
     // Every write is made either way, and the I2S registers are written.
@@ -158,50 +180,12 @@ TEST(CodecSetup, WriteRegisterReportsAReadBackMismatch) {
     sim::BoardOptions options;
     options.codecBadRegister = 0x1F;
     sim::Board board(options);
-    auto dma = dmaStandIn(board);
     SystemInit();
     ASSERT_EQ(EVAL_AUDIO_Init(3, 85), 1u);
     EXPECT_EQ(Codec_WriteRegister(0x1F, 0x33), 1u);
     EXPECT_EQ(Codec_ReadRegister(0x1F), uint8_t(~0x33));
     EXPECT_EQ(Codec_WriteRegister(0x1E, 0x33), 0u);
     EXPECT_EQ(Codec_ReadRegister(0x1E), 0x33u);
-}
-
-TEST(CodecSetup, MissingCodecEndsInTheTimeoutLoop) {
-    sim::BoardOptions options;
-    options.codecPresent = false;
-    sim::Board board(options);
-    board.recordWrites(true);
-    bool returned = false;
-    board.startFirmware([&] {
-        SystemInit();
-        EVAL_AUDIO_Init(3, 85);
-        returned = true;
-    });
-    board.runFor(sim::kCycleHz / 100);  // 10 ms: the short wait takes about 0.2 ms
-    ASSERT_FALSE(returned);
-    EXPECT_TRUE(board.firmwareRunning());
-
-    // The last thing the firmware did on the bus was the codec's address: nobody
-    // acknowledged it, and no stop or further byte followed.
-    const auto& writes = board.writes();
-    ASSERT_FALSE(writes.empty());
-    const auto& last = writes.back();
-    EXPECT_EQ(last.address, I2C1_BASE + 0x10);
-    EXPECT_EQ(last.value, 0x94u);
-    EXPECT_TRUE(board.i2c1().sr1() & I2C_SR1_AF);
-
-    // The wait for the transmitter mode polled 0x1000 + 1 times (two status reads each),
-    // then stopped polling for good while time goes on.
-    const uint64_t reads = board.i2c1().statusReads();
-    const sim::Cycles lastRead = board.i2c1().lastStatusRead();
-    EXPECT_EQ(lastRead - last.time, 0x1000u * 2 * sim::kStatusReadCost + sim::kStatusReadCost);
-    sim::Cycles before = board.now();
-    board.runFor(sim::kCycleHz / 100);
-    EXPECT_GT(board.now(), before);
-    EXPECT_EQ(board.i2c1().statusReads(), reads);
-    EXPECT_EQ(board.writes().size(), writes.size());
-    EXPECT_FALSE(returned);
 }
 
 TEST(CodecSetup, CodecHeldInResetWhileItsResetPinIsLow) {
@@ -218,4 +202,98 @@ TEST(CodecSetup, CodecHeldInResetWhileItsResetPinIsLow) {
     board.gpio('D').drive(4, false);
     EXPECT_TRUE(board.codec()->inReset());
     EXPECT_EQ(board.codec()->reg(0x20), 0x00);  // back to its reset value
+}
+
+namespace {
+
+// A device at the codec's address that takes its address and the register address but
+// refuses every data byte.
+class RefusingCodec : public sim::I2cDevice {
+public:
+    uint8_t address7() const override { return 0x4A; }
+    bool busSelect(bool) override {
+        bytes_ = 0;
+        return true;
+    }
+    bool busWrite(uint8_t) override { return ++bytes_ == 1; }
+    uint8_t busRead() override { return 0; }
+
+private:
+    int bytes_ = 0;
+};
+
+// Runs the set-up in the firmware's thread on a board without the codec (with `device`
+// on the bus instead, if given) and checks that it stopped in the timeout loop: the last
+// write was `lastValue` into the data register, the wait after it polled `polls` + 1
+// times at `readsPerPoll` status reads each, and nothing happens on the bus any more.
+void expectTimeoutLoop(sim::I2cDevice* device, uint32_t lastValue, uint32_t polls, uint32_t readsPerPoll) {
+    sim::BoardOptions options;
+    options.codecPresent = false;
+    sim::Board board(options);
+    if (device) board.i2c1().attachDevice(*device);
+    board.recordWrites(true);
+    bool returned = false;
+    board.startFirmware([&] {
+        SystemInit();
+        EVAL_AUDIO_Init(3, 85);
+        returned = true;
+    });
+    board.runFor(sim::kCycleHz / 10);  // the long wait takes about 29 ms
+    ASSERT_FALSE(returned);
+    EXPECT_TRUE(board.firmwareRunning());
+
+    const auto& writes = board.writes();
+    ASSERT_FALSE(writes.empty());
+    const auto last = writes.back();
+    EXPECT_EQ(last.address, I2C1_BASE + 0x10);
+    EXPECT_EQ(last.value, lastValue);
+    EXPECT_TRUE(board.i2c1().sr1() & I2C_SR1_AF) << "not acknowledged";
+    EXPECT_EQ(board.i2c1().lastStatusRead() - last.time, (polls * readsPerPoll - 1) * sim::kStatusReadCost);
+
+    const uint64_t reads = board.i2c1().statusReads();
+    const size_t writeCount = writes.size();
+    const sim::Cycles before = board.now();
+    board.runFor(sim::kCycleHz / 100);
+    EXPECT_GT(board.now(), before);
+    EXPECT_EQ(board.i2c1().statusReads(), reads);
+    EXPECT_EQ(board.writes().size(), writeCount);
+    EXPECT_FALSE(returned);
+}
+
+}  // namespace
+
+// Nobody acknowledges the address: the wait for the transmitter mode (short budget,
+// two status reads per poll) runs out.
+TEST(CodecSetup, MissingCodecEndsInTheTimeoutLoop) { expectTimeoutLoop(nullptr, 0x94, 0x1000 + 1, 2); }
+
+// The first value byte is refused: the wait for the byte transfer (long budget, one
+// status read per poll) runs out.
+TEST(CodecSetup, AByteNeverFinishedEndsInTheTimeoutLoopAfterTheLongBudget) {
+    RefusingCodec device;
+    expectTimeoutLoop(&device, 0x01, 0x12C000 + 1, 1);
+}
+
+TEST(I2cModel, WithoutItsClockTheRegistersTakeNoWriteAndItsResetClearsThem) {
+    sim::Board board;
+    I2C1->CCR = 210;
+    EXPECT_EQ(I2C1->CCR, 0u) << "clock off";
+    RCC->APB1ENR = RCC->APB1ENR | (1u << 21);
+    I2C1->CCR = 210;
+    I2C1->OAR1 = 0x4033;
+    EXPECT_EQ(I2C1->CCR, 210u);
+    RCC->APB1RSTR = RCC->APB1RSTR | (1u << 21);
+    RCC->APB1RSTR = RCC->APB1RSTR & ~(1u << 21);
+    EXPECT_EQ(I2C1->CCR, 0u);
+    EXPECT_EQ(I2C1->OAR1, 0u);
+    EXPECT_EQ(I2C1->TRISE, 2u);
+}
+
+extern "C" void (*const g_pfnVectors[98])(void);
+
+TEST(AudioStreamInterrupt, TheStreamsVectorIsItsOwnHandlerThatDoesNothing) {
+    sim::Board board;
+    EXPECT_EQ(g_pfnVectors[16 + DMA1_Stream7_IRQn], &DMA1_Stream7_IRQHandler);
+    board.recordWrites(true);
+    DMA1_Stream7_IRQHandler();
+    EXPECT_TRUE(board.writes().empty());
 }

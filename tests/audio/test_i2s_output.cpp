@@ -13,7 +13,6 @@
 #include "core/gpio.h"
 #include "core/spi.h"
 #include "devices/speaker.h"
-#include "dma_stand_in.h"
 #include "stm32f4xx.h"
 #include "system/discovery/audio_codec.h"
 #include "system/system_stm32f4xx.h"
@@ -25,7 +24,6 @@ constexpr double kFrameRate = 115e6 / (256.0 * 13.0);  // 34,555.29 frames per s
 // Board with the clocks and the audio output set up, I2S not yet on.
 struct AudioBoard {
     sim::Board board;
-    std::unique_ptr<sim::RegisterFile> dma = dmaStandIn(board);
     AudioBoard() {
         SystemInit();
         EXPECT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
@@ -113,7 +111,6 @@ TEST(I2sOutput, NothingReachesTheSpeakerWithoutTheDataPin) {
 
 TEST(I2sOutput, NoFrameClockWithoutTheI2sPll) {
     sim::Board board;
-    auto dma = dmaStandIn(board);
     // Clocks left at their reset values: the I2S PLL is off.
     EXPECT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     Audio_MAL_Play();

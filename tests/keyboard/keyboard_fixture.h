@@ -67,7 +67,12 @@ struct Ps2Probe {
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    KeyboardTest() : probe(board), keyboard(board.ps2Keyboard()) {
+    static sim::BoardOptions options() {
+        sim::BoardOptions o;
+        o.interruptLatency = 12;  // the Cortex-M4's interrupt entry
+        return o;
+    }
+    KeyboardTest() : board(options()), probe(board), keyboard(board.ps2Keyboard()) {
         sim::connectFirmware(board);
         keyboardInit();
         probe.edges.clear();  // the pull-ups raised the lines

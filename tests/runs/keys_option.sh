@@ -20,11 +20,13 @@ expect() {  # expected-code expected-message-part args...
         fail=1
     fi
 }
-expect 0 "" --seconds 0.2 --keys "0.05:Grüße, Jörg! {@}" --keys "0.1:ÄÖÜ ß"
+expect 0 "" --seconds 2 --keys "1.5:ÄÖÜ ß" --keys "0.05:Grüße, Jörg! {@}"
 expect 2 "bad time for --keys: 'soon'" --keys "soon:abc"
 expect 2 "--keys takes TIME:TEXT" --keys "0.1"
 expect 2 "no key for character U+00E9" --keys "0.1:café"
 expect 2 "malformed UTF-8" --keys $'0.1:a\xc3'
 expect 2 "--keys at 3 s starts after the end of the run" --seconds 2 --keys "3:a"
 expect 2 "--keys needs a value" --keys
+expect 2 "--keys at 0.1 s starts while the typing from 0.05 s is still going on" --keys "0.1:abc" --keys "0.05:xyz"
+expect 0 "" --seconds 1 --keys "0.5:abc" --keys "0.05:xyz"
 exit $fail

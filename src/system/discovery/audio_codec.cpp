@@ -50,6 +50,16 @@ inline void codecWait(uint32_t budget, Condition done) {
 inline bool codecEvent(uint32_t event) { return I2C_CheckEvent(CODEC_I2C, event) == SUCCESS; }
 inline bool codecFlag(uint32_t flag) { return I2C_GetFlagStatus(CODEC_I2C, flag) == SET; }
 
+// Waits for the bus to be free, then start condition and the codec's address for
+// writing, acknowledged: the codec waits for a register address.
+void codecAddressForWriting() {
+    codecWait(CODEC_LONG_TIMEOUT, [] { return !codecFlag(I2C_FLAG_BUSY); });
+    I2C_GenerateSTART(CODEC_I2C, ENABLE);
+    codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_MODE_SELECT); });
+    I2C_Send7bitAddress(CODEC_I2C, CODEC_ADDRESS, I2C_Direction_Transmitter);
+    codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_TRANSMITTER_MODE_SELECTED); });
+}
+
 void Delay(volatile uint32_t nCount) {
     for (; nCount != 0; nCount = nCount - 1) {
     }
@@ -196,11 +206,7 @@ void Audio_MAL_Play(void) {
 void Audio_MAL_Stop(void) { DMA_Cmd(AUDIO_I2S_DMA_STREAM, DISABLE); }
 
 uint32_t Codec_WriteRegister(uint8_t RegisterAddr, uint8_t RegisterValue) {
-    codecWait(CODEC_LONG_TIMEOUT, [] { return !codecFlag(I2C_FLAG_BUSY); });
-    I2C_GenerateSTART(CODEC_I2C, ENABLE);
-    codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_MODE_SELECT); });
-    I2C_Send7bitAddress(CODEC_I2C, CODEC_ADDRESS, I2C_Direction_Transmitter);
-    codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_TRANSMITTER_MODE_SELECTED); });
+    codecAddressForWriting();
     I2C_SendData(CODEC_I2C, RegisterAddr);
     codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_BYTE_TRANSMITTING); });
     I2C_SendData(CODEC_I2C, RegisterValue);
@@ -211,11 +217,7 @@ uint32_t Codec_WriteRegister(uint8_t RegisterAddr, uint8_t RegisterValue) {
 }
 
 uint32_t Codec_ReadRegister(uint8_t RegisterAddr) {
-    codecWait(CODEC_LONG_TIMEOUT, [] { return !codecFlag(I2C_FLAG_BUSY); });
-    I2C_GenerateSTART(CODEC_I2C, ENABLE);
-    codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_MODE_SELECT); });
-    I2C_Send7bitAddress(CODEC_I2C, CODEC_ADDRESS, I2C_Direction_Transmitter);
-    codecWait(CODEC_FLAG_TIMEOUT, [] { return codecEvent(I2C_EVENT_MASTER_TRANSMITTER_MODE_SELECTED); });
+    codecAddressForWriting();
     I2C_SendData(CODEC_I2C, RegisterAddr);
     codecWait(CODEC_FLAG_TIMEOUT, [] { return codecFlag(I2C_FLAG_BTF); });
 
