@@ -186,14 +186,29 @@ void Timer::evaluateReferences(uint32_t count, bool match, int matches) {
         bool hit = match && (matches & (1 << ch));
         bool r = ref_[ch - 1];
         switch (outputMode(ch)) {
-        case 0: break;                   // frozen
-        case 1: if (hit) r = true; break;   // active on match
-        case 2: if (hit) r = false; break;  // inactive on match
-        case 3: if (hit) r = !r; break;     // toggle
-        case 4: r = false; break;
-        case 5: r = true; break;
-        case 6: r = count < ccrActive_[ch - 1]; break;   // PWM 1
-        case 7: r = count >= ccrActive_[ch - 1]; break;  // PWM 2
+        case 0:  // frozen
+            break;
+        case 1:  // active on match
+            r = r || hit;
+            break;
+        case 2:  // inactive on match
+            r = r && !hit;
+            break;
+        case 3:  // toggle on match
+            r = r != hit;
+            break;
+        case 4:  // forced inactive
+            r = false;
+            break;
+        case 5:  // forced active
+            r = true;
+            break;
+        case 6:  // PWM 1: active below the compare value
+            r = count < ccrActive_[ch - 1];
+            break;
+        case 7:  // PWM 2: active from the compare value on
+            r = count >= ccrActive_[ch - 1];
+            break;
         }
         setReference(ch, r);
     }
