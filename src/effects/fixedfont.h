@@ -40,7 +40,7 @@ inline void fixedFontDrawString(t_fixedFontInstance* fontInstance, uint8_t* targ
 // One scan line of one text row into the line buffer `target`: `data` and `data_fx` are
 // the row's first cells in tram and tram_fx, `srcOffset` the glyph scan line x stride.
 // Glyph rows and line buffers are 8-byte aligned.
-inline void fixedFontDrawLine(t_fixedFontInstance* fontInstance, uint8_t* target, char* data, uint8_t* data_fx,
+__attribute__((always_inline)) inline void fixedFontDrawLine(t_fixedFontInstance* fontInstance, uint8_t* target, char* data, uint8_t* data_fx,
                               uint16_t srcOffset) {
     const uint8_t cols = videoInstance.textCols;
     const bool cursorShown = (videoInstance.current_frame & 32) != 0;

@@ -41,10 +41,12 @@ extern "C" void TIM3_IRQHandler(void);
 constexpr uint32_t kVideoPixelStreamCr = DMA_Channel_7 | DMA_Priority_VeryHigh | DMA_MemoryInc_Enable |
                                          DMA_DIR_MemoryToPeripheral | DMA_IT_TC | DMA_MemoryDataSize_Word;
 
+// The line interrupt's steps are expanded into it: no calls on its critical path.
+
 // Arms the pixel stream for one line of `resx` bytes from `addr`. The pixel timer waits
 // for the line's pixel start: in the blank lines before the picture the pixel start
 // triggers it with no line to end it, so it is stopped here before its count is reset.
-inline void videoPrepLineDma(uint32_t addr) {
+__attribute__((always_inline)) inline void videoPrepLineDma(uint32_t addr) {
     DMA2_Stream1->M0AR = addr;
     DMA2_Stream1->NDTR = videoInstance.resx;
     DMA2_Stream1->CR |= kVideoPixelStreamCr;
@@ -56,12 +58,12 @@ inline void videoPrepLineDma(uint32_t addr) {
 inline uint32_t videoAddress(const volatile void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
 // End of the picture: blank the port, the line interrupt off until the next frame.
-inline void videoEndOfPicture(void) {
+__attribute__((always_inline)) inline void videoEndOfPicture(void) {
     GPIOE->ODR = 0;
     TIM_ITConfig(TIM1, TIM_IT_CC2, DISABLE);
 }
 
-inline void HsyncIsrPixelMode(void) {
+__attribute__((always_inline)) inline void HsyncIsrPixelMode(void) {
     t_videoInstance& v = videoInstance;
     int16_t y = v.current_y;
     if (y < 0) return;
@@ -74,7 +76,7 @@ inline void HsyncIsrPixelMode(void) {
     }
 }
 
-inline void HsyncIsrTextMode(void) {
+__attribute__((always_inline)) inline void HsyncIsrTextMode(void) {
     t_videoInstance& v = videoInstance;
     int16_t display_y = v.current_y;
     int render_y = display_y + 1;
