@@ -50,9 +50,9 @@ Board::Board(BoardOptions options) : options_(options) {
     tim1_->connectUpdateDma(&dma_[1]->stream(5), 6);
     tim3_->connectUpdateDma(&dma_[1 - 1]->stream(2), 5);
     tim8_->connectUpdateDma(&dma_[1]->stream(1), 7);
-    // The sync outputs: TIM1 CH1 on PA8, TIM3 CH1 on PC6.
-    tim1_->connectOutput(1, gpio_[0].get(), 8);
-    tim3_->connectOutput(1, gpio_[2].get(), 6);
+    // The sync outputs: TIM1 CH1 on PA8 (AF1), TIM3 CH1 on PC6 (AF2).
+    tim1_->connectOutput(1, gpio_[0].get(), 8, 1);
+    tim3_->connectOutput(1, gpio_[2].get(), 6, 2);
     monitor_ = std::make_unique<Monitor>(*this);
     // --- end video output ---
 

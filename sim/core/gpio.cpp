@@ -29,7 +29,10 @@ void Gpio::updateMasks() {
     for (int pin = 0; pin < 16; ++pin) {
         uint16_t bit = uint16_t(1u << pin);
         if (mode(pin) == Output) outputMask_ |= bit;
-        if (mode(pin) == Alternate) alternateMask_ |= bit;
+        // An alternate-function pin whose selected function is not the one driving it
+        // is not driven.
+        bool selected = alternateSource_[pin] < 0 || uint32_t(alternateSource_[pin]) == alternateFunction(pin);
+        if (mode(pin) == Alternate && selected) alternateMask_ |= bit;
         if (pull(pin) == 1) pullUpMask_ |= bit;
     }
 }
@@ -60,8 +63,12 @@ void Gpio::release(int pin) {
     update();
 }
 
-void Gpio::setAlternateLevel(int pin, bool level) {
+void Gpio::setAlternateLevel(int pin, bool level, int function) {
     alternateLevels_ = uint16_t((alternateLevels_ & ~(1u << pin)) | (uint32_t(level) << pin));
+    if (alternateSource_[pin] != function) {
+        alternateSource_[pin] = int8_t(function);
+        updateMasks();
+    }
     update();
 }
 
@@ -96,7 +103,7 @@ void Gpio::writeWord(uint32_t offset, uint32_t value) {
         break;
     default:
         RegisterFile::writeWord(offset, value);
-        if (offset == MODER || offset == PUPDR) updateMasks();
+        if (offset == MODER || offset == PUPDR || offset == 0x20 || offset == 0x24) updateMasks();
         break;
     }
     update();

@@ -27,8 +27,9 @@ public:
     // A device outside drives an input pin, or lets go of it.
     void drive(int pin, bool level);
     void release(int pin);
-    // A peripheral drives an alternate-function output.
-    void setAlternateLevel(int pin, bool level);
+    // A peripheral drives an alternate-function output. With `function` given, the level
+    // reaches the pin only while the pin selects that alternate function.
+    void setAlternateLevel(int pin, bool level, int function = -1);
     // A DMA stream's write to the output data register (not a firmware access).
     void busWriteOdr(uint32_t value, uint32_t size);
     // The same, taking effect at time `at` (not before now): a stream serving a batch of
@@ -51,6 +52,7 @@ private:
     char port_;
     uint16_t driven_ = 0, drivenLevels_ = 0, alternateLevels_ = 0, levels_ = 0;
     uint16_t outputMask_ = 0, alternateMask_ = 0, pullUpMask_ = 0;  // from MODER and PUPDR
+    int8_t alternateSource_[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<Listener> listeners_;
 };
 

@@ -32,8 +32,8 @@ Timer::Timer(Board& board, const Config& config)
     board.attach(*this);
 }
 
-void Timer::connectOutput(int channel, Gpio* port, int pin) {
-    outputs_[channel - 1] = {port, pin};
+void Timer::connectOutput(int channel, Gpio* port, int pin, int function) {
+    outputs_[channel - 1] = {port, pin, function};
     updateOutputs();
 }
 
@@ -237,7 +237,7 @@ void Timer::updateOutputs() {
         } else {
             level = enabled ? ref_[ch - 1] != polarity : false;
         }
-        o.port->setAlternateLevel(o.pin, level);
+        o.port->setAlternateLevel(o.pin, level, o.function);
     }
 }
 

@@ -31,7 +31,8 @@ public:
     Timer(Board& board, const Config& config);
 
     // Wiring on the board.
-    void connectOutput(int channel, Gpio* port, int pin);             // channel 1 to 4
+    // Channel 1 to 4 drives `pin` while the pin selects alternate function `function`.
+    void connectOutput(int channel, Gpio* port, int pin, int function);
     void connectTriggerInput(int itr, Timer* master);                 // ITR0 to ITR3
     void connectUpdateDma(DmaStream* stream, uint32_t channel);
 
@@ -98,6 +99,7 @@ private:
     struct Output {
         Gpio* port = nullptr;
         int pin = 0;
+        int function = 0;
     };
     Output outputs_[kChannels];
     struct Slave {

@@ -114,6 +114,14 @@ TEST_F(Timers, PwmOutputsFollowModePolarityAndMainOutputEnable) {
     EXPECT_EQ(edges[2], std::make_pair(t0 + 130, true));
     EXPECT_EQ(edges[3], std::make_pair(t0 + 200, false));
 
+    // The pin shows the timer only while it selects the timer's alternate function.
+    GPIO_PinAFConfig(GPIOA, GPIO_PinSource8, GPIO_AF_TIM3);
+    EXPECT_FALSE(board.gpio('A').level(8));
+    board.runUntil(t0 + 250);
+    EXPECT_FALSE(board.gpio('A').level(8)) << "not driven at count 50";
+    GPIO_PinAFConfig(GPIOA, GPIO_PinSource8, GPIO_AF_TIM1);
+    EXPECT_TRUE(board.gpio('A').level(8));
+
     // PWM 2 inverts the reference: high from the compare value on.
     oc.TIM_OCMode = TIM_OCMode_PWM2;
     oc.TIM_OCPolarity = TIM_OCPolarity_High;
