@@ -3,6 +3,7 @@
 
 #include "core/dma.h"
 #include "core/tim.h"
+#include "platform_reg.h"
 #include "stm32f4xx.h"
 #include "video/video_signal.h"
 #include "video_fixture.h"
@@ -156,6 +157,34 @@ TEST_F(VideoSignal, FlipShowsTheOtherBufferFromTheNextFrame) {
     videoFlip();
     EXPECT_EQ(videoInstance.vramDisplay, first) << "two flips restore both pointers";
     EXPECT_EQ(videoInstance.vramTarget, second);
+}
+
+TEST_F(VideoSignal, AFrameLoopInTheFirmwaresThreadShowsItsBuffersInTurn) {
+    videoMode(V280x200x8VD);
+    uint8_t* a = videoInstance.vramDisplay;
+    uint8_t* b = videoInstance.vramTarget;
+    fill(a, 280, 200, patternAt);
+    fill(b, 280, 200, [](int x, int y) { return uint8_t(255 - patternAt(x, y)); });
+    // The main loop's shape: wait for the end of the picture, flip, clear the flag.
+    board.startFirmware([] {
+        for (;;) {
+            while (!videoInstance.vblank_flag) PLATFORM_IDLE();
+            videoFlip();
+            videoInstance.vblank_flag = 0;
+        }
+    });
+    runFrames(6);
+    const int column = Monitor::columnAt(1213);
+    const size_t last = frames.size() - 1;
+    for (size_t k = last - 3; k <= last; ++k) {
+        int onA = pictureMismatches(frames[k], a, 280, 200, column, 2);
+        int onB = pictureMismatches(frames[k], b, 280, 200, column, 2);
+        EXPECT_TRUE((onA == 0) != (onB == 0)) << "frame " << k << ": " << onA << " / " << onB;
+        if (k > last - 3) {
+            int before = pictureMismatches(frames[k - 1], a, 280, 200, column, 2);
+            EXPECT_NE(onA == 0, before == 0) << "frames " << k - 1 << " and " << k << " show the same buffer";
+        }
+    }
 }
 
 // Line periods after the frame interrupt, sampled just after each line interrupt's compare.
