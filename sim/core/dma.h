@@ -58,8 +58,8 @@ public:
     // the coming requests, from the next one on, the stream can serve without setting any
     // flag or changing anything but its position, its count and the target's value.
     uint32_t quietRequests(uint32_t channel) const;
-    // Serves a request at time `at` (not before now; the caller keeps time order and
-    // stays within quietRequests). A pixel port sees the value at `at`.
+    // Serves a request at time `at`, which may lie ahead of the board's clock (the caller
+    // keeps time order and stays within quietRequests). A GPIO port sees the value at `at`.
     void requestAt(uint32_t channel, Cycles at);
 
     // A paced run: `count` requests on `channel`, the first at `first`, then one every
