@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dma.h"
+#include "effects/fixedfont.h"
 #include "core/tim.h"
 #include "platform_reg.h"
 #include "stm32f4xx.h"
@@ -287,6 +288,28 @@ TEST_F(VideoSignal, FreeRunModeIsOnlyStored) {
     videoMode(V280x200x8VD);
     EXPECT_EQ(vram[7], 0);
     EXPECT_FALSE(board.writes().empty());
+}
+
+TEST_F(VideoSignal, InitSetsUpPinsAndStartValuesWithoutASignal) {
+    const t_videoInstance& v = videoInstance;
+    EXPECT_EQ(v.mode, UNINITIALIZED);
+    EXPECT_EQ(v.current_y, -100);
+    EXPECT_EQ(v.current_frame, -1);
+    EXPECT_EQ(v.vblank_flag, 1);
+    EXPECT_EQ(v.vblank, 1);
+    EXPECT_EQ(v.switchToBwAtLineSize + v.switchToColorAtLineSize, 0);
+    EXPECT_EQ(fixedFontInstanceVga.stride, 128) << "the fixed font is set up";
+    EXPECT_EQ(GPIOE->MODER & 0xFFFF, 0x5555u) << "PE0-PE7 outputs";
+    EXPECT_EQ(GPIOB->MODER & 0xC, 0x4u) << "PB1 output";
+    EXPECT_EQ((GPIOA->MODER >> 16) & 3, 2u);
+    EXPECT_EQ((GPIOA->AFR[1] & 0xF), 1u) << "PA8 on TIM1";
+    EXPECT_EQ((GPIOC->MODER >> 12) & 3, 2u);
+    EXPECT_EQ((GPIOC->AFR[0] >> 24) & 0xF, 2u) << "PC6 on TIM3";
+    board.runFor(3 * sim::kFrameCycles);
+    EXPECT_FALSE(board.tim1().running() || board.tim3().running() || board.tim8().running());
+    EXPECT_EQ(GPIOE->ODR & 0xFF, 0u);
+    EXPECT_EQ(board.monitor().framesSeen(), 0u);
+    EXPECT_EQ(v.current_frame, -1);
 }
 
 TEST_F(VideoSignal, ModeTableValues) {
