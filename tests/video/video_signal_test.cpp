@@ -136,6 +136,25 @@ TEST_F(VideoSignal, TestModeSends480LinesOf320PixelsFromCount974) {
     save(f, "video_320x240_pattern");
 }
 
+TEST_F(VideoSignal, SwitchingModesWhileTheSignalRunsRestartsItWithTheNewGeometry) {
+    videoMode(V280x200x8VD);
+    runFrames(1);
+    board.runFor(200 * 5338 + 2000);  // in the middle of a picture line
+    videoMode(V320x240x8V);
+    fill(vram, 320, 240, patternAt);
+    runFrames(3);
+    const Monitor::Frame& f = lastFrame();
+    EXPECT_EQ(f.timing.linePeriodMin, 5338u);
+    EXPECT_EQ(f.timing.lines, 530);
+    EXPECT_EQ(f.timing.firstPixel, 974u);
+    EXPECT_EQ(pictureMismatches(f, vram, 320, 240, Monitor::columnAt(974), 2), 0);
+    videoMode(V280x200x8VD);
+    fill(videoInstance.vramDisplay, 280, 200, patternAt);
+    runFrames(3);
+    EXPECT_EQ(lastFrame().timing.firstPixel, 1213u);
+    EXPECT_EQ(pictureMismatches(lastFrame(), videoInstance.vramDisplay, 280, 200, Monitor::columnAt(1213), 2), 0);
+}
+
 TEST_F(VideoSignal, FlipShowsTheOtherBufferFromTheNextFrame) {
     videoMode(V280x200x8VD);
     uint8_t* first = videoInstance.vramDisplay;
