@@ -161,9 +161,10 @@ TEST_F(Render, PointsAreDrawnWithTheFixedValue) {
     useUnitViewport();
     gl_vertex_t vertices[] = {mglVertex4fv(at(-3.2f, 50.5f), 0x1234),
                               mglVertex4fv(at(100.9f, 7.1f), 0),
-                              mglVertex4fv(vec4(5, 5, 5, 0), 0)};  // w = 0: NaN, to (0, 0)
-    mglRenderPoints(target(), vertices, 3);
-    expectExactly({{0, 50, 240}, {100, 7, 240}, {0, 0, 240}});
+                              mglVertex4fv(vec4(5, 5, 5, 0), 0),  // w = 0: NaN, to (0, 0)
+                              mglVertex4fv(at(65536 + 20.5f, 131072 + 3), 0)};  // low 16 bits
+    mglRenderPoints(target(), vertices, 4);
+    expectExactly({{0, 50, 240}, {100, 7, 240}, {0, 0, 240}, {20, 3, 240}});
 }
 
 TEST_F(Render, NoPointsDrawNothing) {
