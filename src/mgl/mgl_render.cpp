@@ -1,5 +1,7 @@
 #include "mgl/mgl_render.h"
 
+#include "effects/line.h"
+#include "effects/simple.h"
 #include "mgl/mgl_matrix.h"
 
 namespace {
@@ -12,6 +14,30 @@ inline vec4_t mglDivided(vec4_t p) {
     return vec4(c.x * wRec, c.y * wRec, c.z * wRec, c.w * wRec);
 }
 
+// Divided point through the viewport: x is the screen column, y the row.
+inline vec4_t mglScreen(vec4_t p) { return mat4x4transform(_viewport_matrix, mglDivided(p)); }
+
+// Float to int32 as the FPU's conversion does it: truncation toward zero, NaN gives 0,
+// values beyond the range saturate.
+inline int32_t mglToInt32(float v) {
+    if (v != v) return 0;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v < -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// The same into uint32: negative values and NaN give 0.
+inline uint32_t mglToUint32(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 4294967296.0f) return UINT32_MAX;
+    return static_cast<uint32_t>(v);
+}
+
+// The low 16 bits, as a signed value.
+inline int16_t mglLow16(int32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
+}
+
 inline bool mglOutside(float x, float y, float z) {
     return x < static_cast<float>(_viewport_window.x_min) ||
            x > static_cast<float>(_viewport_window.x_max) ||
@@ -21,9 +47,31 @@ inline bool mglOutside(float x, float y, float z) {
 
 }  // namespace
 
+void mglRenderLines(uint8_t* framebuffer, gl_line_t* lineArray, uint32_t numLines) {
+    for (uint32_t i = 0; i < numLines; ++i) {
+        const gl_line_t& line = lineArray[i];
+        vec4_t a = mglScreen(line.pointA);
+        vec4_t b = mglScreen(line.pointB);
+        int16_t pixel_Ax = mglLow16(mglToInt32(a.x));
+        int16_t pixel_Ay = mglLow16(mglToInt32(a.y));
+        int16_t pixel_Bx = mglLow16(mglToInt32(b.x));
+        int16_t pixel_By = mglLow16(mglToInt32(b.y));
+        drawWuLineColor(framebuffer, pixel_Ax, pixel_Ay, pixel_Bx, pixel_By, line.color.r,
+                        line.color.g, line.color.b);
+    }
+}
+
+void mglRenderPoints(uint8_t* framebuffer, gl_vertex_t* vertexArray, uint32_t numVertices) {
+    for (uint32_t i = 0; i < numVertices; ++i) {
+        vec4_t s = mglScreen(vertexArray[i].point);
+        uint16_t x = static_cast<uint16_t>(mglToUint32(s.x));
+        uint16_t y = static_cast<uint16_t>(mglToUint32(s.y));
+        drawPixel(framebuffer, x, y, 240);
+    }
+}
+
 gl_vertex_t _transformAndPerspectiveDivide(gl_vertex_t vertex) {
-    vec4_t s = mat4x4transform(_viewport_matrix, mglDivided(vertex.point));
-    return gl_vertex_t{s, vertex.color};
+    return gl_vertex_t{mglScreen(vertex.point), vertex.color};
 }
 
 gl_vertex3_t _transformAndPerspectiveDivide3(gl_vertex_t vertex) {

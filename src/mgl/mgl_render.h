@@ -7,6 +7,13 @@
 #include "mgl/mgl_line.h"
 #include "mgl/mgl_vertex.h"
 
+// Projects both end points of each record, in array order, and draws the line between them
+// with the anti-aliased colour line; a later line stands over an earlier one. An end point
+// with w = 0 lands on (0, 0).
+void mglRenderLines(uint8_t* framebuffer, gl_line_t* lineArray, uint32_t numLines);
+// One pixel of value 240 per vertex, whatever its colour.
+void mglRenderPoints(uint8_t* framebuffer, gl_vertex_t* vertexArray, uint32_t numVertices);
+
 // Screen-space vertex (viewport applied), colour unchanged.
 gl_vertex_t _transformAndPerspectiveDivide(gl_vertex_t vertex);
 // The divided point before the viewport mapping, colour unchanged.

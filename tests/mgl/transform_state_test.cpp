@@ -23,6 +23,7 @@ vec4_t project(vec4_t p) {
 const mat4x4_t kModelview = mat4x4(0, -1, 0, 2, 1, 0, 0, -1, 0, 0, 1, 3, 0, 0, 0, 1);
 const mat4x4_t kProjection = mat4x4(2, 0, 0.5f, 0, 0, 3, 0, 0, 0, 0, -1, -2, 0, 0, -1, 0);
 
+// Relies on a fresh process per test (as CTest runs them): the state as start-up leaves it.
 TEST(TransformState, ZeroBeforeInitAndIdentityAfter) {
     const std::vector<float> zero(16, 0.0f);
     EXPECT_EQ(zero, stored(_modelview_matrix));
