@@ -2,18 +2,7 @@
 # demo-sim: bad arguments are refused with exit code 2; good ones run for the time asked.
 set -u
 sim="$1"
-fail=0
-expect() {  # expected-code description args...
-    local want="$1" what="$2"
-    shift 2
-    out=$("$sim" "$@" 2>&1)
-    code=$?
-    if [ "$code" != "$want" ]; then
-        echo "FAIL: $what: exit $code, wanted $want"
-        echo "$out"
-        fail=1
-    fi
-}
+. "$(dirname "$0")/lib/expect_exit.sh"
 expect 2 "unknown option" --bogus
 expect 2 "missing value" --frames
 expect 2 "not a number" --frames ten

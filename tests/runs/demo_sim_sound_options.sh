@@ -3,18 +3,7 @@
 set -u
 sim="$1"
 artifacts="$2"
-fail=0
-expect() {  # expected-code description args...
-    local want="$1" what="$2"
-    shift 2
-    out=$("$sim" "$@" 2>&1)
-    code=$?
-    if [ "$code" != "$want" ]; then
-        echo "FAIL: $what: exit $code, wanted $want"
-        echo "$out"
-        fail=1
-    fi
-}
+. "$(dirname "$0")/lib/expect_exit.sh"
 expect 2 "wav without a file" --wav
 expect 2 "wav into a missing folder" --wav /nonexistent-folder/x.wav
 expect 2 "bad register" --codec-bad-register 0x35

@@ -3,18 +3,7 @@
 set -u
 sim="$1"
 artifacts="$2"
-fail=0
-expect() {  # expected-code description args...
-    local want="$1" what="$2"
-    shift 2
-    out=$("$sim" "$@" 2>&1)
-    code=$?
-    if [ "$code" != "$want" ]; then
-        echo "FAIL: $what: exit $code, wanted $want"
-        echo "$out"
-        fail=1
-    fi
-}
+. "$(dirname "$0")/lib/expect_exit.sh"
 expect 2 "stride without --png" --png-stride 2
 expect 2 "stride zero" --png "$artifacts/run_png" --png-stride 0
 expect 2 "stride not a number" --png "$artifacts/run_png" --png-stride x
