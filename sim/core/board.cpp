@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dma.h"
 #include "gpio.h"
 #include "nvic.h"
 #include "rcc.h"
 #include "system.h"
+// Video output
+#include "devices/monitor.h"
+#include "dma.h"
+#include "tim.h"
 // Sound
 #include "devices/codec.h"
 #include "devices/speaker.h"
@@ -17,8 +20,6 @@
 #include "devices/ps2_keyboard.h"
 #include "exti.h"
 #include "syscfg.h"
-#include "tim.h"
-#include "devices/monitor.h"
 
 namespace sim {
 
@@ -48,7 +49,7 @@ Board::Board(BoardOptions options) : options_(options) {
     tim8_->connectTriggerInput(0, tim1_.get());
     // Update DMA requests: TIM1 DMA2 S5 ch6, TIM3 DMA1 S2 ch5, TIM8 DMA2 S1 ch7.
     tim1_->connectUpdateDma(&dma_[1]->stream(5), 6);
-    tim3_->connectUpdateDma(&dma_[1 - 1]->stream(2), 5);
+    tim3_->connectUpdateDma(&dma_[0]->stream(2), 5);
     tim8_->connectUpdateDma(&dma_[1]->stream(1), 7);
     // The sync outputs: TIM1 CH1 on PA8 (AF1), TIM3 CH1 on PC6 (AF2).
     tim1_->connectOutput(1, gpio_[0].get(), 8, 1);
