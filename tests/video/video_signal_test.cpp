@@ -384,6 +384,7 @@ struct SwitchCase {
     std::vector<uint16_t> bw, colour;
     int bwFrom, bwTo;  // picture lines shown black-and-white, [from, to)
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchLists : public VideoFixture, public ::testing::WithParamInterface<SwitchCase> {};
 
