@@ -81,6 +81,7 @@ struct WorkerCase {
     std::vector<Span> spans;
     uint16_t lastAfter;
 };
+void PrintTo(const WorkerCase& c, std::ostream* os) { *os << c.name; }
 
 class AudioWorkerCase : public ::testing::TestWithParam<WorkerCase> {};
 

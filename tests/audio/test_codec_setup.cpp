@@ -48,6 +48,7 @@ struct VolumeCase {
     uint8_t volume;
     uint8_t byte;
 };
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << "volume " << int(c.volume); }
 
 class CodecVolume : public ::testing::TestWithParam<VolumeCase> {};
 
@@ -145,6 +146,7 @@ struct MismatchCase {
     int badRegister;
     uint32_t result;
 };
+void PrintTo(const MismatchCase& c, std::ostream* os) { *os << "register " << c.badRegister; }
 
 class CodecReadBack : public ::testing::TestWithParam<MismatchCase> {};
 
