@@ -105,6 +105,14 @@ typedef enum { DISABLE = 0, ENABLE = !DISABLE } FunctionalState;
 typedef enum { RESET = 0, SET = !RESET } FlagStatus, ITStatus;
 typedef enum { ERROR = 0, SUCCESS = !ERROR } ErrorStatus;
 
+// Sets `bits` of a register for ENABLE, clears them for DISABLE (one read-modify-write).
+inline void platformSetBits(reg32& reg, uint32_t bits, FunctionalState state) {
+    if (state != DISABLE)
+        reg |= bits;
+    else
+        reg &= ~bits;
+}
+
 typedef struct {
     reg32 CR, PLLCFGR, CFGR, CIR, AHB1RSTR, AHB2RSTR, AHB3RSTR, RESERVED0;
     reg32 APB1RSTR, APB2RSTR, RESERVED1[2];

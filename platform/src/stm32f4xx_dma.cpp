@@ -63,10 +63,7 @@ void DMA_StructInit(DMA_InitTypeDef* init) {
 }
 
 void DMA_Cmd(DMA_Stream_TypeDef* stream, FunctionalState state) {
-    if (state != DISABLE)
-        stream->CR |= DMA_SxCR_EN;
-    else
-        stream->CR &= ~DMA_SxCR_EN;
+    platformSetBits(stream->CR, DMA_SxCR_EN, state);
 }
 
 FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* stream) {
@@ -76,8 +73,5 @@ FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* stream) {
 uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* stream) { return uint16_t(stream->NDTR); }
 
 void DMA_ITConfig(DMA_Stream_TypeDef* stream, uint32_t it, FunctionalState state) {
-    if (state != DISABLE)
-        stream->CR |= it;
-    else
-        stream->CR &= ~it;
+    platformSetBits(stream->CR, it, state);
 }

@@ -3,12 +3,6 @@
 #include "stm32f4xx_rcc.h"
 
 namespace {
-inline void setOrClear(reg32& r, uint32_t bits, FunctionalState state) {
-    if (state != DISABLE)
-        r |= bits;
-    else
-        r &= ~bits;
-}
 constexpr uint32_t kStandardModeMaxHz = 100000u;
 constexpr uint32_t kCcrField = 0x0FFFu;    // CCR: clock control value
 constexpr uint32_t kTriseField = 0x003Fu;  // TRISE: maximum rise time in PCLK1 cycles
@@ -56,10 +50,10 @@ void I2C_Init(I2C_TypeDef* I2Cx, I2C_InitTypeDef* init) {
     I2Cx->OAR1 = uint32_t(init->I2C_AcknowledgedAddress) | init->I2C_OwnAddress1;
 }
 
-void I2C_Cmd(I2C_TypeDef* I2Cx, FunctionalState s) { setOrClear(I2Cx->CR1, I2C_CR1_PE, s); }
-void I2C_GenerateSTART(I2C_TypeDef* I2Cx, FunctionalState s) { setOrClear(I2Cx->CR1, I2C_CR1_START, s); }
-void I2C_GenerateSTOP(I2C_TypeDef* I2Cx, FunctionalState s) { setOrClear(I2Cx->CR1, I2C_CR1_STOP, s); }
-void I2C_AcknowledgeConfig(I2C_TypeDef* I2Cx, FunctionalState s) { setOrClear(I2Cx->CR1, I2C_CR1_ACK, s); }
+void I2C_Cmd(I2C_TypeDef* I2Cx, FunctionalState s) { platformSetBits(I2Cx->CR1, I2C_CR1_PE, s); }
+void I2C_GenerateSTART(I2C_TypeDef* I2Cx, FunctionalState s) { platformSetBits(I2Cx->CR1, I2C_CR1_START, s); }
+void I2C_GenerateSTOP(I2C_TypeDef* I2Cx, FunctionalState s) { platformSetBits(I2Cx->CR1, I2C_CR1_STOP, s); }
+void I2C_AcknowledgeConfig(I2C_TypeDef* I2Cx, FunctionalState s) { platformSetBits(I2Cx->CR1, I2C_CR1_ACK, s); }
 
 void I2C_Send7bitAddress(I2C_TypeDef* I2Cx, uint8_t address, uint8_t direction) {
     if (direction != I2C_Direction_Transmitter)

@@ -10,15 +10,9 @@ void SPI_I2S_DeInit(SPI_TypeDef* SPIx) {
 }
 
 void SPI_I2S_DMACmd(SPI_TypeDef* SPIx, uint16_t requests, FunctionalState state) {
-    if (state != DISABLE)
-        SPIx->CR2 |= requests;
-    else
-        SPIx->CR2 &= ~uint32_t(requests);
+    platformSetBits(SPIx->CR2, requests, state);
 }
 
 void I2S_Cmd(SPI_TypeDef* SPIx, FunctionalState state) {
-    if (state != DISABLE)
-        SPIx->I2SCFGR |= SPI_I2SCFGR_I2SE;
-    else
-        SPIx->I2SCFGR &= ~SPI_I2SCFGR_I2SE;
+    platformSetBits(SPIx->I2SCFGR, SPI_I2SCFGR_I2SE, state);
 }

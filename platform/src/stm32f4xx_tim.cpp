@@ -81,10 +81,7 @@ void TIM_OC1PreloadConfig(TIM_TypeDef* t, uint16_t preload) {
 }
 
 void TIM_ARRPreloadConfig(TIM_TypeDef* t, FunctionalState state) {
-    if (state != DISABLE)
-        t->CR1 |= TIM_CR1_ARPE;
-    else
-        t->CR1 &= ~TIM_CR1_ARPE;
+    platformSetBits(t->CR1, TIM_CR1_ARPE, state);
 }
 
 void TIM_SelectOutputTrigger(TIM_TypeDef* t, uint16_t source) { t->CR2 = (t->CR2 & ~TIM_CR2_MMS) | source; }
@@ -98,31 +95,19 @@ void TIM_BDTRConfig(TIM_TypeDef* t, TIM_BDTRInitTypeDef* init) {
 }
 
 void TIM_CtrlPWMOutputs(TIM_TypeDef* t, FunctionalState state) {
-    if (state != DISABLE)
-        t->BDTR |= TIM_BDTR_MOE;
-    else
-        t->BDTR &= ~TIM_BDTR_MOE;
+    platformSetBits(t->BDTR, TIM_BDTR_MOE, state);
 }
 
 void TIM_DMACmd(TIM_TypeDef* t, uint16_t source, FunctionalState state) {
-    if (state != DISABLE)
-        t->DIER |= source;
-    else
-        t->DIER &= ~uint32_t(source);
+    platformSetBits(t->DIER, source, state);
 }
 
 void TIM_ITConfig(TIM_TypeDef* t, uint16_t it, FunctionalState state) {
-    if (state != DISABLE)
-        t->DIER |= it;
-    else
-        t->DIER &= ~uint32_t(it);
+    platformSetBits(t->DIER, it, state);
 }
 
 void TIM_Cmd(TIM_TypeDef* t, FunctionalState state) {
-    if (state != DISABLE)
-        t->CR1 |= TIM_CR1_CEN;
-    else
-        t->CR1 &= ~TIM_CR1_CEN;
+    platformSetBits(t->CR1, TIM_CR1_CEN, state);
 }
 
 ITStatus TIM_GetITStatus(TIM_TypeDef* t, uint16_t it) {
