@@ -20,6 +20,9 @@
 #include "devices/ps2_keyboard.h"
 #include "exti.h"
 #include "syscfg.h"
+// The user button and the LEDs
+#include "devices/button.h"
+#include "devices/leds.h"
 
 namespace sim {
 
@@ -84,6 +87,8 @@ Board::Board(BoardOptions options) : options_(options) {
     exti_ = std::make_unique<Exti>(*this, *syscfg_);
     ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
     // --- end keyboard input
+    button_ = std::make_unique<UserButton>(*this, gpio('A'), 0);
+    leds_ = std::make_unique<Leds>(gpio('D'));
     previous_ = g_current;
     g_current = this;
 }

@@ -35,6 +35,9 @@ class Speaker;
 class Syscfg;
 class Exti;
 class Ps2Keyboard;
+// The user button and the LEDs.
+class UserButton;
+class Leds;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -151,6 +154,8 @@ public:
     Exti& exti() { return *exti_; }
     Ps2Keyboard& ps2Keyboard() { return *ps2Keyboard_; }
     // --- end keyboard input
+    UserButton& button() { return *button_; }  // PA0
+    Leds& leds() { return *leds_; }              // PD12 to PD15
 
 private:
     void advanceTo(Cycles t);
@@ -200,6 +205,8 @@ private:
     std::unique_ptr<Exti> exti_;
     std::unique_ptr<Ps2Keyboard> ps2Keyboard_;
     // --- end keyboard input
+    std::unique_ptr<UserButton> button_;
+    std::unique_ptr<Leds> leds_;
     Board* previous_ = nullptr;
 };
 
