@@ -206,10 +206,11 @@ void DmaStream::startRun(PacedSource* owner, uint32_t channel, Cycles first, Cyc
 }
 
 void DmaStream::catchUp(Cycles t) {
-    while (run_.left && run_.next <= t) {
-        if (run_.serve) requestAt(run_.channel, run_.next);
-        run_.next += run_.period;
-        --run_.left;
+    if (run_.left && run_.next <= t) {
+        uint64_t due = std::min<uint64_t>(run_.left, (t - run_.next) / run_.period + 1);
+        if (run_.serve) serveRun(run_.channel, run_.next, run_.period, uint32_t(due));
+        run_.next += due * run_.period;
+        run_.left -= due;
     }
     if (!run_.left && inRun()) {
         run_.owner = nullptr;
@@ -223,6 +224,23 @@ void DmaStream::endRun() {
     run_.owner = nullptr;
     --dma_.runs_;
     owner->pacedRunEnded();
+}
+
+// Requests at first, first + period, ...: those the stream serves quietly go to a GPIO
+// port's output data register as one batch, the others one at a time.
+void DmaStream::serveRun(uint32_t channel, Cycles first, Cycles period, uint32_t count) {
+    uint32_t batch = 0;
+    uint8_t* data = nullptr;
+    if (port_ && port_->isOdr(par_) && (cr_ & kMinc)) {
+        batch = std::min(count, quietRequests(channel));
+        if (batch) data = Dma::memory(memoryByteAddress(memoryBytes_), batch * psize());
+        if (!data) batch = 0;
+    }
+    if (batch) {
+        port_->busWriteOdrRun(first, period, data, batch, psize());
+        advance(batch);
+    }
+    for (uint32_t i = batch; i < count; ++i) requestAt(channel, first + Cycles(i) * period);
 }
 
 bool DmaStream::moveItem(Cycles at, bool timed) {
@@ -246,7 +264,7 @@ bool DmaStream::moveItem(Cycles at, bool timed) {
             }
             value |= uint32_t(*p) << (8 * i);
         }
-        if (timed && port_ && target == port_)
+        if (timed && port_ && target == port_ && port_->isOdr(address))
             port_->busWriteOdr(value, ps, at);
         else
             target->write(offset, value, ps);
@@ -262,9 +280,16 @@ bool DmaStream::moveItem(Cycles at, bool timed) {
         uint32_t value = target->read(offset, ps);
         for (uint32_t i = 0; i < ps; ++i) *bytes[i] = uint8_t(value >> (8 * i));
     }
-    memoryBytes_ += ps;
-    ++done_;
-    --ndtr_;
+    advance(1);
+    if (!timed) updateLine();
+    return true;
+}
+
+// Counts `items` moved, with the flags and the reload they bring.
+void DmaStream::advance(uint32_t items) {
+    memoryBytes_ += items * psize();
+    done_ += items;
+    ndtr_ -= items;
     if (!halfDone_ && done_ * 2 >= initialCount_) {
         halfDone_ = true;
         flags_ |= kHtif;
@@ -280,8 +305,6 @@ bool DmaStream::moveItem(Cycles at, bool timed) {
             cr_ &= ~kEn;
         }
     }
-    if (!timed) updateLine();
-    return true;
 }
 
 void DmaStream::updateLine() {

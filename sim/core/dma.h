@@ -64,9 +64,10 @@ public:
 
     // A paced run: `count` requests on `channel`, the first at `first`, then one every
     // `period` cycles, all within quietRequests; they are served as time reaches them
-    // (catchUp), each at its own time. With `serve` false the stream does not serve the
-    // channel now and the run only watches for that to change. A write to the stream's
-    // registers ends the run at once and tells the owner.
+    // (catchUp), each at its own time; the requests due at one catch-up reach a GPIO
+    // port's output data register as one batch. With `serve` false the stream does not
+    // serve the channel now and the run only watches for that to change. A write to the
+    // stream's registers ends the run at once and tells the owner.
     void startRun(PacedSource* owner, uint32_t channel, Cycles first, Cycles period, uint64_t count, bool serve);
     void catchUp(Cycles t);
     bool inRun() const { return run_.owner != nullptr; }
@@ -88,6 +89,8 @@ private:
     void finish(uint32_t flag);
     void transferError();
     bool moveItem(Cycles at, bool timed);
+    void serveRun(uint32_t channel, Cycles first, Cycles period, uint32_t count);
+    void advance(uint32_t items);
     uint32_t psize() const { return 1u << ((cr_ >> 11) & 3); }
     uint32_t msizeCode() const { return (cr_ >> 13) & 3; }
     bool direct() const { return !(fcr_ & (1u << 2)); }

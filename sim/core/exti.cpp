@@ -16,10 +16,16 @@ constexpr int kUpperIrqs[7] = {1, 41, 42, 62, 76, 2, 3};
 
 Exti::Exti(Board& board, Syscfg& syscfg) : RegisterFile(board, "EXTI", 0x40013C00u, 0x400), syscfg_(syscfg) {
     board.attach(*this);
-    for (int port = 0; port < 5; ++port)
-        board.gpio(char('A' + port)).listen([this, port](Cycles, uint16_t before, uint16_t after) {
-            pinsChanged(port, before, after);
-        });
+    for (int port = 0; port < 5; ++port) {
+        watches_[port].exti = this;
+        watches_[port].port = port;
+        board.gpio(char('A' + port)).listen(watches_[port]);
+    }
+}
+
+void Exti::PortWatch::pinRun(const PinRun& run) {
+    // Only pins whose lines watch an edge can raise anything.
+    if (run.mask & (exti->reg(RTSR) | exti->reg(FTSR)) & exti->reg(IMR)) PinListener::pinRun(run);
 }
 
 int Exti::irqOfLine(int line) {
@@ -32,7 +38,9 @@ int Exti::irqOfLine(int line) {
 uint32_t Exti::readCost(uint32_t offset) const { return offset == PR ? kStatusReadCost : 0; }
 
 void Exti::pinsChanged(int port, uint16_t before, uint16_t after) {
-    uint16_t changed = before ^ after;
+    // Only unmasked lines with an edge selected can become pending.
+    uint32_t changed = uint32_t(before ^ after) & (reg(RTSR) | reg(FTSR)) & reg(IMR);
+    if (!changed) return;
     uint32_t triggered = 0;
     for (int line = 0; line < 16; ++line) {
         if (!((changed >> line) & 1) || syscfg_.extiPort(line) != port) continue;

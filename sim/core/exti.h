@@ -4,6 +4,7 @@
 // unmasked line holds its NVIC interrupt request up until the firmware clears the bit by
 // writing 1 to it.
 #pragma once
+#include "gpio.h"
 #include "register_file.h"
 
 namespace sim {
@@ -29,7 +30,16 @@ private:
     void raise(uint32_t lines);
     void updateRequests();
 
+    // The lines' view of one port.
+    struct PortWatch : PinListener {
+        Exti* exti = nullptr;
+        int port = 0;
+        void pinsChanged(Cycles, uint16_t before, uint16_t after) override { exti->pinsChanged(port, before, after); }
+        void pinRun(const PinRun& run) override;
+    };
+
     Syscfg& syscfg_;
+    PortWatch watches_[5];
 };
 
 }  // namespace sim

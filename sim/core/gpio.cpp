@@ -49,6 +49,7 @@ void Gpio::update(Cycles at) {
         uint16_t old = levels_;
         levels_ = next;
         for (auto& l : listeners_) l(at, old, next);
+        for (PinListener* l : pinListeners_) l->pinsChanged(at, old, next);
     }
 }
 
@@ -80,6 +81,26 @@ void Gpio::busWriteOdr(uint32_t value, uint32_t size, Cycles at) {
     RegisterFile::writeWord(ODR, mergeSubword(reg(ODR), ODR, value, size) & 0xFFFF);
     update(at);
 }
+
+void Gpio::busWriteOdrRun(Cycles first, Cycles step, const uint8_t* data, uint32_t count, uint32_t itemBytes) {
+    if (count == 0) return;
+    // Byte writes reach the register's low half's low byte, wider ones its whole 16 bits.
+    const uint16_t written = itemBytes == 1 ? 0x00FF : 0xFFFF;
+    const PinRun run{first, step, data, count, itemBytes, levels_, uint16_t(outputMask_ & written)};
+    const uint8_t* last = data + size_t(count - 1) * itemBytes;
+    uint32_t lastValue = itemBytes == 1 ? last[0] : uint32_t(last[0]) | uint32_t(last[1]) << 8;
+    RegisterFile::writeWord(ODR, (reg(ODR) & ~uint32_t(written)) | (lastValue & written));
+    if (!run.mask) return;
+    if (!listeners_.empty())
+        run.forEachChange([this](Cycles t, uint16_t old, uint16_t now) {
+            levels_ = now;
+            for (auto& l : listeners_) l(t, old, now);
+        });
+    levels_ = run.level(count - 1);
+    for (PinListener* l : pinListeners_) l->pinRun(run);
+}
+
+bool Gpio::isOdr(uint32_t address) const { return address == base() + ODR; }
 
 uint32_t Gpio::readWord(uint32_t offset) {
     if (offset == IDR) return levels_;

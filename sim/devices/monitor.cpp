@@ -16,9 +16,8 @@ Monitor::Monitor(Board& board) {
     board.gpio('C').listen([this](Cycles t, uint16_t old, uint16_t now) {
         if ((old ^ now) & (1u << 6)) onVsync(t, now & (1u << 6));
     });
-    board.gpio('E').listen([this](Cycles t, uint16_t old, uint16_t now) {
-        if ((old ^ now) & 0xFF) onPort(t, uint8_t(now));
-    });
+    portInput_.monitor = this;
+    board.gpio('E').listen(portInput_);
     board.gpio('B').listen([this](Cycles t, uint16_t old, uint16_t now) {
         if (!((old ^ now) & (1u << 1))) return;
         bwSwitch_ = now & (1u << 1);
@@ -48,7 +47,7 @@ void Monitor::onHsync(Cycles t, bool level) {
 void Monitor::onVsync(Cycles t, bool level) {
     if (!vsync_.edge(t, level)) return;
     vsyncEdge_ = t;
-    if (haveLine_ && lineStart_ == t && portChanges_.empty()) {
+    if (haveLine_ && lineStart_ == t && portSegments_.empty()) {
         // The line that starts with the sync is the new frame's first.
         finishFrame();
         lineInFrame_ = 0;
@@ -70,7 +69,8 @@ void Monitor::startLine(Cycles t) {
     lineStart_ = t;
     lineStartPort_ = port_;
     lineStartBw_ = bwSwitch_;
-    portChanges_.clear();
+    portSegments_.clear();
+    portBytes_.clear();
     bwChanges_.clear();
     lineActive_ = port_ != 0;
     if (lineActive_) notePixelStart(0);
@@ -88,22 +88,13 @@ void Monitor::finishLine() {
     if (haveFrame_ && r >= 0 && r < kHeight) {
         // Sampling phase from the line's first change; samples in the middle of a pixel.
         Cycles phase = 0;
-        if (!portChanges_.empty()) {
-            int64_t first = int64_t(portChanges_.front().first) - int64_t(kWindowStart);
+        if (!portSegments_.empty()) {
+            int64_t first = int64_t(portSegments_.front().start) - int64_t(kWindowStart);
             phase = Cycles(((first % int64_t(kPixelCycles)) + int64_t(kPixelCycles)) % int64_t(kPixelCycles));
         }
-        uint8_t* value = &current_.value[size_t(r) * kWidth];
-        uint8_t* bw = &current_.bw[size_t(r) * kWidth];
-        uint8_t v = lineStartPort_;
-        bool b = lineStartBw_;
-        size_t pi = 0, bi = 0;
-        for (int x = 0; x < kWidth; ++x) {
-            Cycles at = kWindowStart + phase + Cycles(x) * kPixelCycles + kPixelCycles / 2;
-            while (pi < portChanges_.size() && portChanges_[pi].first <= at) v = portChanges_[pi++].second;
-            while (bi < bwChanges_.size() && bwChanges_[bi].first <= at) b = bwChanges_[bi++].second;
-            value[x] = v;
-            bw[x] = uint8_t(b);
-        }
+        const Cycles first = kWindowStart + phase + kPixelCycles / 2;  // the time of sample 0
+        samplePort(&current_.value[size_t(r) * kWidth], first);
+        sampleSwitch(&current_.bw[size_t(r) * kWidth], first);
     }
     Timing& tm = current_.timing;
     if (lineActive_) {
@@ -111,6 +102,58 @@ void Monitor::finishLine() {
         if (tm.firstActiveLine < 0) tm.firstActiveLine = lineInFrame_;
     }
     ++tm.lines;
+}
+
+// The first sample at or after `t`, for samples from `first` on.
+static int sampleAtOrAfter(Cycles t, Cycles first) {
+    if (t <= first) return 0;
+    Cycles k = (t - first + Monitor::kPixelCycles - 1) / Monitor::kPixelCycles;
+    return int(std::min<Cycles>(k, Monitor::kWidth));
+}
+
+// The port's value at each sample: from the last segment that started by then, the value
+// of its step the sample falls in (its last value after its end).
+void Monitor::samplePort(uint8_t* out, Cycles first) const {
+    int x = 0;
+    const size_t n = portSegments_.size();
+    int end = n ? sampleAtOrAfter(portSegments_[0].start, first) : kWidth;
+    std::fill(out, out + end, lineStartPort_);
+    x = end;
+    for (size_t k = 0; k < n && x < kWidth; ++k) {
+        const PortSegment& s = portSegments_[k];
+        end = k + 1 < n ? sampleAtOrAfter(portSegments_[k + 1].start, first) : kWidth;
+        if (end <= x) continue;
+        const uint8_t* bytes = &portBytes_[s.first];
+        if (s.count == 1) {
+            std::fill(out + x, out + end, bytes[0]);
+            x = end;
+            continue;
+        }
+        Cycles at = first + Cycles(x) * kPixelCycles;
+        uint32_t i = uint32_t(std::min<Cycles>((at - s.start) / s.step, s.count - 1));
+        Cycles next = s.start + Cycles(i + 1) * s.step;  // where step i + 1 begins
+        for (; x < end; ++x, at += kPixelCycles) {
+            while (at >= next && i + 1 < s.count) {
+                ++i;
+                next += s.step;
+            }
+            out[x] = bytes[i];
+        }
+    }
+}
+
+void Monitor::sampleSwitch(uint8_t* out, Cycles first) const {
+    int x = 0;
+    bool b = lineStartBw_;
+    for (const auto& [at, level] : bwChanges_) {
+        int end = sampleAtOrAfter(at, first);
+        if (end > x) {
+            std::fill(out + x, out + end, uint8_t(b));
+            x = end;
+        }
+        b = level;
+    }
+    std::fill(out + x, out + kWidth, uint8_t(b));
 }
 
 void Monitor::finishFrame() {
@@ -149,9 +192,54 @@ void Monitor::onPort(Cycles t, uint8_t value) {
             lineActive_ = true;
         }
         if (port_ != 0) tm.lastPixelEnd = std::max(tm.lastPixelEnd, off);
-        portChanges_.push_back({off, value});
+        portSegments_.push_back({off, 1, uint32_t(portBytes_.size()), 1});
+        portBytes_.push_back(value);
     }
     port_ = value;
+}
+
+// The same as onPort for each change of the run, keeping the stretch from its first
+// change to its last as one segment.
+void Monitor::onPortRun(const PinRun& run) {
+    const uint8_t fixed = uint8_t(run.before & ~run.mask), mask = uint8_t(run.mask);
+    const uint8_t* src = run.data;  // the low byte of each item
+    const uint32_t stride = run.itemBytes, count = run.count;
+    if (!(haveLine_ && haveFrame_)) {
+        port_ = uint8_t(fixed | (src[size_t(count - 1) * stride] & mask));
+        return;
+    }
+    const size_t base = portBytes_.size();
+    portBytes_.resize(base + count);
+    uint8_t* dst = &portBytes_[base];
+    uint8_t prev = port_;
+    uint32_t first = count, last = 0, rise = count, fall = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t v = uint8_t(fixed | (src[size_t(i) * stride] & mask));
+        dst[i] = v;
+        if (v == prev) continue;
+        if (first == count) first = i;
+        last = i;
+        if (prev == 0) {
+            if (rise == count) rise = i;
+        } else {
+            fall = i;
+        }
+        prev = v;
+    }
+    port_ = prev;
+    if (first == count) {
+        portBytes_.resize(base);
+        return;
+    }
+    // The first change from 0 starts the pixels; the last change from a pixel ends one.
+    if (rise < count) {
+        notePixelStart(run.time(rise) - lineStart_);
+        lineActive_ = true;
+    }
+    Timing& tm = current_.timing;
+    if (fall < count) tm.lastPixelEnd = std::max(tm.lastPixelEnd, run.time(fall) - lineStart_);
+    portBytes_.resize(base + last + 1);
+    portSegments_.push_back({run.time(first) - lineStart_, run.step, uint32_t(base + first), last - first + 1});
 }
 
 std::vector<uint8_t> Monitor::Frame::rgb() const {

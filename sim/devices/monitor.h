@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/gpio.h"
 
 namespace sim {
 
@@ -71,8 +72,11 @@ private:
     void onHsync(Cycles t, bool level);
     void onVsync(Cycles t, bool level);
     void onPort(Cycles t, uint8_t value);
+    void onPortRun(const PinRun& run);
     void startLine(Cycles t);
     void finishLine();
+    void samplePort(uint8_t* out, Cycles first) const;
+    void sampleSwitch(uint8_t* out, Cycles first) const;
     void finishFrame();
     void notePixelStart(Cycles offset);
     int row() const { return lineInFrame_ - kFirstVisibleLine; }
@@ -93,10 +97,28 @@ private:
     bool bwSwitch_ = false;
     bool lineActive_ = false, firstPixelKnown_ = false;
     // The current line: the port and the switch at its start and their changes after.
+    // The port's changes come in segments: value i of a segment, portBytes_[first + i],
+    // holds from start + i x step on (a single change is a segment of one value).
+    struct PortSegment {
+        Cycles start, step;
+        uint32_t first, count;
+    };
     uint8_t lineStartPort_ = 0;
     bool lineStartBw_ = false;
-    std::vector<std::pair<Cycles, uint8_t>> portChanges_;
+    std::vector<PortSegment> portSegments_;
+    std::vector<uint8_t> portBytes_;
     std::vector<std::pair<Cycles, bool>> bwChanges_;
+    // The pixel port's pins.
+    struct PortInput : PinListener {
+        Monitor* monitor = nullptr;
+        void pinsChanged(Cycles t, uint16_t before, uint16_t after) override {
+            if ((before ^ after) & 0xFF) monitor->onPort(t, uint8_t(after));
+        }
+        void pinRun(const PinRun& run) override {
+            if (run.mask & 0xFF) monitor->onPortRun(run);
+        }
+    };
+    PortInput portInput_;
     Frame current_, last_;
     uint64_t framesSeen_ = 0;
     std::vector<std::function<void(const Frame&)>> callbacks_;

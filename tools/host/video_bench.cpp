@@ -1,31 +1,78 @@
 // video_bench: host time for simulated seconds of the show's video mode on the board
 // model (pixel transfers, the three video interrupts and the monitor's pictures).
-// usage: video_bench [SECONDS] [--main-loop]   (default 5 s)
+// usage: video_bench [SECONDS] [--main-loop] [--audio] [--text]   (default 5 s)
 //   --main-loop  the firmware waits for the vertical blank in its own thread and flips the
 //                buffers, as the frame loop does, instead of the board running alone
+//   --audio      the sound runs too: the module player's ring is sent to the codec, and
+//                with --main-loop the wait loop calls the audio worker as the show does
+//   --text       the 40x30 text mode (a text line rendered in every line interrupt)
+// It prints the simulated seconds per host second and a checksum of the monitor's frames
+// with their timing and of the sound sent to the codec, which a faster board model must
+// leave as it is.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/board.h"
 #include "devices/monitor.h"
+#include "devices/speaker.h"
 #include "firmware.h"
 #include "platform_reg.h"
+#include "soundengine/audio_worker.h"
+#include "synths/modplayer/modplayer.h"
 #include "system/system_stm32f4xx.h"
 #include "video/video.h"
 
+namespace {
+
+// FNV-1a over 64-bit words (the last one padded with zeros).
+struct Checksum {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void add(const void* data, size_t n) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; i += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, p + i, std::min<size_t>(8, n - i));
+            h = (h ^ w) * 0x100000001b3ull;
+        }
+    }
+    template <class T>
+    void add(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+void addFrame(Checksum& c, const sim::Monitor::Frame& f) {
+    c.add(f.value.data(), f.value.size());
+    c.add(f.bw.data(), f.bw.size());
+    const sim::Monitor::Timing& t = f.timing;
+    c.add(f.start);
+    c.add(t.linePeriodMin), c.add(t.linePeriodMax), c.add(t.hsyncWidth), c.add(t.hsyncNegative);
+    c.add(t.framePeriod), c.add(t.lines), c.add(t.vsyncWidth), c.add(t.vsyncNegative);
+    c.add(t.activeLines), c.add(t.firstActiveLine), c.add(t.firstPixel), c.add(t.lastPixelEnd);
+    c.add(t.portZeroAtLineStarts);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     double seconds = 5.0;
-    bool mainLoop = false;
+    bool mainLoop = false, audio = false, text = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--main-loop") == 0)
             mainLoop = true;
+        else if (std::strcmp(argv[i], "--audio") == 0)
+            audio = true;
+        else if (std::strcmp(argv[i], "--text") == 0)
+            text = true;
         else
             seconds = std::atof(argv[i]);
     }
     if (!(seconds > 0 && seconds < 1000)) {
-        std::fprintf(stderr, "usage: video_bench [SECONDS] [--main-loop]\n");
+        std::fprintf(stderr, "usage: video_bench [SECONDS] [--main-loop] [--audio] [--text]\n");
         return 2;
     }
     sim::BoardOptions options;
@@ -34,23 +81,41 @@ int main(int argc, char** argv) {
     sim::connectFirmware(board);
     SystemInit();
     uint64_t frames = 0;
-    board.monitor().onFrame([&](const sim::Monitor::Frame&) { ++frames; });
+    Checksum checksum;
+    board.monitor().onFrame([&](const sim::Monitor::Frame& f) {
+        ++frames;
+        addFrame(checksum, f);
+    });
     videoInit();
-    videoMode(V280x200x8VD);
+    videoMode(text ? VT40x30 : V280x200x8VD);
     for (int i = 0; i < 2 * 56000; ++i) vram[i] = uint8_t(i * 7 + i / 280);
+    if (audio) {
+        musicInit();
+        audioInit();
+    }
     if (mainLoop)
-        board.startFirmware([] {
+        board.startFirmware([audio] {
             for (;;) {
-                while (!videoInstance.vblank_flag) PLATFORM_IDLE();
+                while (!videoInstance.vblank_flag) {
+                    if (audio) audioWorker();
+                    PLATFORM_IDLE();
+                }
                 videoFlip();
                 videoInstance.vblank_flag = 0;
             }
         });
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     board.runFor(sim::Cycles(seconds * double(sim::kCycleHz)));
     double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("video_bench: %.2f s simulated, %llu frames on the monitor, %.2f s on the host (%.2f host s per "
-                "simulated s)\n",
-                seconds, static_cast<unsigned long long>(frames), host, host / seconds);
+    double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    for (const sim::Speaker::Frame& f : board.speaker().frames()) checksum.add(f);
+    std::printf("video_bench: %.2f s simulated, %llu frames on the monitor, %.3f s on the host (%.3f s of "
+                "processor time)\n",
+                seconds, static_cast<unsigned long long>(frames), host, cpu);
+    std::printf("video_bench: %.1f simulated s per host s (%.1f per processor s), %.0f host us per frame, "
+                "checksum %016llx\n",
+                seconds / host, seconds / cpu, frames ? host * 1e6 / double(frames) : 0.0,
+                static_cast<unsigned long long>(checksum.h));
     return 0;
 }
