@@ -121,12 +121,27 @@ void Board::catchUp(Cycles t) {
 }
 // --- end video output ---
 
-void Board::attach(Peripheral& p) { map_.push_back(&p); }
+void Board::attach(Peripheral& p) {
+    map_.push_back(&p);
+    blocks_.fill({});
+}
 
 Peripheral* Board::find(uint32_t address) {
-    for (Peripheral* p : map_)
-        if (address >= p->base() && address - p->base() < p->size()) return p;
-    return nullptr;
+    const uint32_t block = address / kBlockBytes;
+    BlockEntry& cached = blocks_[block % blocks_.size()];
+    if (cached.peripheral && cached.block == block) return cached.peripheral;
+    // The first peripheral holding the address; the block is remembered when that one
+    // holds all of it and no other reaches into it.
+    Peripheral* found = nullptr;
+    int touching = 0;
+    const uint64_t start = uint64_t(block) * kBlockBytes, end = start + kBlockBytes;
+    for (Peripheral* p : map_) {
+        if (!found && address >= p->base() && address - p->base() < p->size()) found = p;
+        if (p->base() < end && uint64_t(p->base()) + p->size() > start) ++touching;
+    }
+    if (found && touching == 1 && found->base() <= start && uint64_t(found->base()) + found->size() >= end)
+        cached = {block, found};
+    return found;
 }
 
 Gpio& Board::gpio(char port) {

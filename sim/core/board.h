@@ -1,6 +1,7 @@
 // The board: the STM32F407's memory map and devices on one scheduler, and the thread the
 // firmware runs in.
 #pragma once
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -166,6 +167,13 @@ private:
     BoardOptions options_;
     Scheduler scheduler_;
     std::vector<Peripheral*> map_;
+    // Recent finds by 1 KB block of addresses.
+    static constexpr uint32_t kBlockBytes = 0x400;
+    struct BlockEntry {
+        uint32_t block = 0;
+        Peripheral* peripheral = nullptr;
+    };
+    std::array<BlockEntry, 256> blocks_{};
     bool recording_ = false;
     std::vector<WriteRecord> writes_;
     const Handler* vectors_ = nullptr;

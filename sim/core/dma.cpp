@@ -201,7 +201,8 @@ void DmaStream::requestAt(uint32_t channel, Cycles at) {
 
 void DmaStream::startRun(PacedSource* owner, uint32_t channel, Cycles first, Cycles period, uint64_t count,
                          bool serve) {
-    if (!inRun()) ++dma_.runs_;
+    dma_.runs_ |= 1u << index_;
+    dma_.due_ = std::min(dma_.due_, first);
     run_ = {owner, channel, first, period, count, serve};
 }
 
@@ -214,7 +215,7 @@ void DmaStream::catchUp(Cycles t) {
     }
     if (!run_.left && inRun()) {
         run_.owner = nullptr;
-        --dma_.runs_;
+        dma_.runs_ &= ~(1u << index_);
     }
 }
 
@@ -222,7 +223,7 @@ void DmaStream::endRun() {
     if (!inRun()) return;
     PacedSource* owner = run_.owner;
     run_.owner = nullptr;
-    --dma_.runs_;
+    dma_.runs_ &= ~(1u << index_);
     owner->pacedRunEnded();
 }
 
@@ -320,6 +321,16 @@ Dma::Dma(Board& board, int unit)
     : Peripheral(board, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? 0x40026000u : 0x40026400u, 0x400), unit_(unit) {
     for (int n = 0; n < 8; ++n) streams_.push_back(std::make_unique<DmaStream>(*this, n));
     board.attach(*this);
+}
+
+void Dma::catchUpRuns(Cycles t) {
+    for (uint32_t m = runs_; m; m &= m - 1) {
+        DmaStream& s = *streams_[__builtin_ctz(m)];
+        if (s.inRun()) s.catchUp(t);
+    }
+    Cycles due = UINT64_MAX;
+    for (uint32_t m = runs_; m; m &= m - 1) due = std::min(due, streams_[__builtin_ctz(m)]->run_.next);
+    due_ = due;
 }
 
 int Dma::irq(int n) const {

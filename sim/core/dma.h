@@ -145,15 +145,15 @@ public:
     Board& board() { return board_; }
     // Serves the paced runs' requests up to time t.
     void catchUp(Cycles t) {
-        if (runs_)
-            for (auto& s : streams_)
-                if (s->inRun()) s->catchUp(t);
+        if (runs_ && t >= due_) catchUpRuns(t);
     }
 
 private:
     friend class DmaStream;
+    void catchUpRuns(Cycles t);
     int unit_;
-    int runs_ = 0;  // streams in a paced run
+    uint32_t runs_ = 0;  // bit n: stream n is in a paced run
+    Cycles due_ = 0;     // no run has a request before this time
     std::vector<std::unique_ptr<DmaStream>> streams_;
 };
 

@@ -21,9 +21,8 @@ void Nvic::pendFromLine(int irq) {
     if (latency) board_.scheduler().at(readyAt_[irq], [] {});  // the board looks again then
 }
 
-int Nvic::nextPending() const {
-    std::bitset<kIrqs> ready = pending_ & enabled_ & ~active_;
-    if (ready.none()) return -1;
+// The first of `ready` whose request has come through the entry latency.
+int Nvic::firstReady(const std::bitset<kIrqs>& ready) const {
     for (size_t i = ready._Find_first(); i < size_t(kIrqs); i = ready._Find_next(i))
         if (board_.now() >= readyAt_[i]) return int(i);
     return -1;

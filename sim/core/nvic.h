@@ -22,7 +22,10 @@ public:
     uint8_t priority(int irq) const { return priority_[irq]; }
 
     // Lowest-numbered interrupt that is pending and enabled, or -1.
-    int nextPending() const;
+    int nextPending() const {
+        std::bitset<kIrqs> ready = pending_ & enabled_ & ~active_;
+        return ready.none() ? -1 : firstReady(ready);
+    }
     void activate(int irq);
     void deactivate(int irq);
 
@@ -36,6 +39,7 @@ public:
 
 private:
     void pendFromLine(int irq);
+    int firstReady(const std::bitset<kIrqs>& ready) const;
 
     std::bitset<kIrqs> enabled_, pending_, active_, line_;
     Cycles readyAt_[kIrqs] = {};  // a request from a line is served from this time on

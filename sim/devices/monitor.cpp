@@ -1,6 +1,7 @@
 #include "monitor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/gpio.h"
 #include "png_writer.h"
@@ -131,6 +132,13 @@ void Monitor::samplePort(uint8_t* out, Cycles first) const {
         }
         Cycles at = first + Cycles(x) * kPixelCycles;
         uint32_t i = uint32_t(std::min<Cycles>((at - s.start) / s.step, s.count - 1));
+        if (s.step == kPixelCycles) {  // one value per sample, then the last one
+            int n = std::min(end - x, int(s.count - i));
+            std::copy(bytes + i, bytes + i + n, out + x);
+            std::fill(out + x + n, out + end, bytes[s.count - 1]);
+            x = end;
+            continue;
+        }
         Cycles next = s.start + Cycles(i + 1) * s.step;  // where step i + 1 begins
         for (; x < end; ++x, at += kPixelCycles) {
             while (at >= next && i + 1 < s.count) {
@@ -210,34 +218,39 @@ void Monitor::onPortRun(const PinRun& run) {
     }
     const size_t base = portBytes_.size();
     portBytes_.resize(base + count);
-    uint8_t* dst = &portBytes_[base];
-    uint8_t prev = port_;
-    uint32_t first = count, last = 0, rise = count, fall = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t v = uint8_t(fixed | (src[size_t(i) * stride] & mask));
-        dst[i] = v;
-        if (v == prev) continue;
-        if (first == count) first = i;
-        last = i;
-        if (prev == 0) {
-            if (rise == count) rise = i;
-        } else {
-            fall = i;
-        }
-        prev = v;
-    }
-    port_ = prev;
+    uint8_t* v = &portBytes_[base];
+    if (stride == 1 && mask == 0xFF)
+        std::memcpy(v, src, count);
+    else
+        for (uint32_t i = 0; i < count; ++i) v[i] = uint8_t(fixed | (src[size_t(i) * stride] & mask));
+    // Value i changes the port when it differs from the one before (value -1 = the port).
+    const uint8_t before = port_;
+    auto previous = [&](uint32_t i) { return i == 0 ? before : v[i - 1]; };
+    uint32_t first = 0;
+    while (first < count && v[first] == before) ++first;
+    port_ = v[count - 1];
     if (first == count) {
         portBytes_.resize(base);
         return;
     }
-    // The first change from 0 starts the pixels; the last change from a pixel ends one.
-    if (rise < count) {
+    uint32_t last = count - 1;
+    while (v[last] == previous(last)) --last;
+    // The first change from 0: the first change itself, or the first value after a 0.
+    uint32_t rise = first;
+    if (before != 0) {
+        const void* zero = std::memchr(v + first, 0, last - first + 1);
+        rise = zero ? uint32_t(static_cast<const uint8_t*>(zero) - v) : last + 1;
+        while (rise <= last && v[rise] == 0) ++rise;
+    }
+    // The last change from a non-zero value.
+    uint32_t fall = last + 1;
+    while (fall > first && !(previous(fall - 1) != 0 && v[fall - 1] != previous(fall - 1))) --fall;
+    if (rise <= last) {
         notePixelStart(run.time(rise) - lineStart_);
         lineActive_ = true;
     }
     Timing& tm = current_.timing;
-    if (fall < count) tm.lastPixelEnd = std::max(tm.lastPixelEnd, run.time(fall) - lineStart_);
+    if (fall > first) tm.lastPixelEnd = std::max(tm.lastPixelEnd, run.time(fall - 1) - lineStart_);
     portBytes_.resize(base + last + 1);
     portSegments_.push_back({run.time(first) - lineStart_, run.step, uint32_t(base + first), last - first + 1});
 }
