@@ -27,7 +27,7 @@ Shows expectedShows(int cube, uint32_t clock) {
         if (in(clock, 3560, 3590)) return Shows::Blue;
         return Shows::Own;
     }
-    return clock > kCubeSpecs[cube].shownAfter ? Shows::Own : Shows::Nothing;
+    return clock > kCubeRows[cube].shownAfter ? Shows::Own : Shows::Nothing;
 }
 
 float expectedOffset(uint32_t clock) {
@@ -37,7 +37,7 @@ float expectedOffset(uint32_t clock) {
 }
 
 ::testing::AssertionResult cubeShows(int cube, Shows shows) {
-    const CubeSpec& c = kCubeSpecs[cube];
+    const CubeRow& c = kCubeRows[cube];
     switch (shows) {
         case Shows::Nothing: return cubeNotShown(c);
         case Shows::Own: return cubeDrawnIn(c, c.own);
@@ -114,10 +114,10 @@ TEST_F(CubeChoreography, EveryMillisecondShowsItsIntervalsAndNothingElse) {
 
 TEST_F(CubeChoreography, AllSevenCubesInTheirOwnColoursAt12201) {
     runTo(12201);
-    for (const CubeSpec& c : kCubeSpecs) EXPECT_TRUE(cubeDrawnIn(c, c.own));
+    for (const CubeRow& c : kCubeRows) EXPECT_TRUE(cubeDrawnIn(c, c.own));
     EXPECT_TRUE(unusedLinesZero());
     runTo(12200 + 17 * 40);
-    for (const CubeSpec& c : kCubeSpecs) EXPECT_TRUE(cubeDrawnIn(c, c.own)) << "and from then on";
+    for (const CubeRow& c : kCubeRows) EXPECT_TRUE(cubeDrawnIn(c, c.own)) << "and from then on";
 }
 
 TEST_F(CubeChoreography, TheSetUpAndTheFirstFrame) {
@@ -143,7 +143,7 @@ TEST_F(CubeChoreography, TheSetUpAndTheFirstFrame) {
     EXPECT_NEAR(_projection_matrix.m[11], -5.714286f, 1e-5f) << "near 2.5, far 20";
 
     // Only the outer cube, blue and standing still.
-    EXPECT_TRUE(cubeDrawnIn(kCubeSpecs[0], kBlue));
+    EXPECT_TRUE(cubeDrawnIn(kCubeRows[0], kBlue));
     for (int i = 0; i < 72; ++i) EXPECT_TRUE(isZeroLine(_modelLineArray[i])) << i;
     EXPECT_TRUE(unusedLinesZero());
     EXPECT_FALSE(isRotate);
@@ -236,14 +236,14 @@ TEST_F(CubeChoreography, TheClockStandsStillBetweenSlotsAndAcrossARestart) {
     EXPECT_EQ(sceneLineCubeClock, 5017u);
     EXPECT_TRUE(isRotate) << "the choreography sets it again";
     EXPECT_EQ(_lClineCubeRotation, (float)((double)angle + 17.0 * 0.0031));
-    EXPECT_TRUE(cubeDrawnIn(kCubeSpecs[1], kCubeSpecs[1].own));
+    EXPECT_TRUE(cubeDrawnIn(kCubeRows[1], kCubeRows[1].own));
 }
 
 TEST_F(CubeChoreography, AStallAppliesEveryPassedEntryAtOnce) {
     sceneLineCubeDraw(17);
     sceneLineCubeDraw(13000);
     EXPECT_EQ(sceneLineCubeClock, 13017u);
-    for (const CubeSpec& c : kCubeSpecs) EXPECT_TRUE(cubeDrawnIn(c, c.own));
+    for (const CubeRow& c : kCubeRows) EXPECT_TRUE(cubeDrawnIn(c, c.own));
     EXPECT_EQ(_lClineCubeRotation, (float)(13000.0 * 0.0031)) << "the whole stall";
 }
 

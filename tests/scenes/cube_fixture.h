@@ -1,5 +1,5 @@
-// The line-cube scene on the board model, from its power-up state, with what the Part of the
-// choreography states about each cube written out independently.
+// The line-cube scene on the board model, from its power-up state, with the seven cubes'
+// table and their lines written out on their own.
 #pragma once
 #include <gtest/gtest.h>
 #include <string.h>
@@ -29,7 +29,7 @@ inline void resetLineCubeScene() {
 }
 
 // A cube as the scene's table gives it: first line, centre, scale and own colour.
-struct CubeSpec {
+struct CubeRow {
     const char* name;
     int first;
     float x, y, z, s;
@@ -37,7 +37,7 @@ struct CubeSpec {
     uint32_t shownAfter;  // ms: all-zero lines up to this clock
 };
 
-inline const CubeSpec kCubeSpecs[7] = {
+inline const CubeRow kCubeRows[7] = {
     {"cube1", 72, 0.0f, 0.0f, 0.0f, 20.0f, {0, 0, 7}, 0},
     {"cube2", 12, 0.0f, 0.0f, 0.5f, 4.0f, {0, 7, 0}, 3500},
     {"cube3", 24, 0.0f, 1.2f, -0.5f, 6.0f, {7, 0, 0}, 8000},
@@ -56,7 +56,7 @@ inline const int kCubeLineSigns[12][2][3] = {
     {{1, -1, -1}, {1, -1, 1}},   {{-1, 1, -1}, {-1, 1, 1}},   {{1, 1, -1}, {1, 1, 1}},
 };
 
-inline vec4_t cubeCorner(const CubeSpec& c, const int (&sign)[3]) {
+inline vec4_t cubeCorner(const CubeRow& c, const int (&sign)[3]) {
     const float h = 0.1f * c.s;
     auto at = [h](float centre, int s) { return s < 0 ? centre - h : centre + h; };
     return vec4_t{at(c.x, sign[0]), at(c.y, sign[1]), at(c.z, sign[2]), 1.0f};
@@ -72,7 +72,7 @@ inline bool isZeroLine(const gl_line_t& l) {
 inline bool sameVec4(vec4_t a, vec4_t b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 // The twelve lines of the cube stand in the store with its geometry and the given colour.
-inline ::testing::AssertionResult cubeDrawnIn(const CubeSpec& c, gl_color color) {
+inline ::testing::AssertionResult cubeDrawnIn(const CubeRow& c, gl_color color) {
     for (int k = 0; k < 12; ++k) {
         const gl_line_t& l = _modelLineArray[c.first + k];
         if (!sameVec4(l.pointA, cubeCorner(c, kCubeLineSigns[k][0])) ||
@@ -85,7 +85,7 @@ inline ::testing::AssertionResult cubeDrawnIn(const CubeSpec& c, gl_color color)
     return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult cubeNotShown(const CubeSpec& c) {
+inline ::testing::AssertionResult cubeNotShown(const CubeRow& c) {
     for (int k = 0; k < 12; ++k)
         if (!isZeroLine(_modelLineArray[c.first + k]))
             return ::testing::AssertionFailure() << c.name << " line +" << k << " is written";

@@ -107,7 +107,7 @@ TEST_F(CubePictures, TheOuterCubeBlinksOffAndOn) {
 
 TEST_F(CubePictures, AllSevenCubesTurnInTheirColours) {
     runTo(13000);
-    for (const CubeSpec& c : kCubeSpecs)
+    for (const CubeRow& c : kCubeRows)
         EXPECT_GT(countValue(videoInstance.vramTarget, fullByte(c.own)), 0u) << c.name;
     showAndSave("cube_all_seven_turning");
     runTo(15000);
