@@ -10,8 +10,8 @@ inline float sinTurbo(int16_t x) {
     return sinTable_f32[x & 511];
 }
 
-// The xorshift state; never reseeded.
-inline uint32_t random32 = 314159265;
+// The xorshift state (defined with the laser circles): 314159265 at power-up, never reseeded.
+extern uint32_t random32;
 
 // One 13/17/5 xorshift step of random32; returns the new state.
 inline uint32_t xorshift32(void) {

@@ -5,6 +5,8 @@
 #include "macros.h"
 #include "video/video.h"
 
+uint32_t random32 = 314159265;
+
 namespace {
 
 // Float to int32 as the FPU converts: toward zero, NaN gives 0, out-of-range values saturate.

@@ -108,6 +108,11 @@ inline gl_color reduceColor(gl_color c) {
     return mglColor((uint8_t)(c.r * 7 / top), (uint8_t)(c.g * 7 / top), (uint8_t)(c.b * 7 / top));
 }
 
+// Point p of the motif at scale s (computed per end point: no point array on the small stack).
+inline vec4_t scaledPoint(e_zorbelPoint p, float s) {
+    return vec4(kPoints[p].x * s, kPoints[p].y * s, 0.0f * s, 1.0f);
+}
+
 inline float doubleSum(float a, double b) { return (float)((double)a + b); }
 
 void applyStarCue(const t_starCue& cue) {
@@ -136,12 +141,10 @@ void applyStarCue(const t_starCue& cue) {
 }  // namespace
 
 void initZorbel(float s, gl_color color) {
-    vec4_t p[kZorbelPoints];
-    for (int i = 0; i < kZorbelPoints; i++) p[i] = vec4(kPoints[i].x * s, kPoints[i].y * s, 0.0f * s, 1.0f);
     const gl_color detailColor = showZorbel ? mglColor(0, 0, 0) : color;
     for (uint32_t i = 0; i < kZorbelLines; i++) {
         const t_zorbelLine& l = kModel[i];
-        _modelLineArray[i] = gl_line_t{p[l.from], p[l.to], l.detail ? detailColor : color};
+        _modelLineArray[i] = gl_line_t{scaledPoint(l.from, s), scaledPoint(l.to, s), l.detail ? detailColor : color};
     }
 }
 

@@ -34,11 +34,11 @@ def shade(x, y):
     # Highlight: the normal close to the half-way vector between light and viewer.
     hx, hy, hz = lx, ly, lz + 1.0
     hn = math.sqrt(hx * hx + hy * hy + hz * hz)
-    spec = max(0.0, (dx * hx + dy * hy + dz * hz) / hn) ** 24
+    highlight = max(0.0, (dx * hx + dy * hy + dz * hz) / hn) ** 24
     level = 0.15 + 0.85 * diffuse
-    r = min(7, int(round(1 + 5 * level * level + 6 * spec)))
-    g = min(7, int(round(1 + 6 * level * level + 6 * spec)))
-    b = min(3, int(round(1 + 2 * level + 3 * spec)))
+    r = min(7, int(round(1 + 5 * level * level + 6 * highlight)))
+    g = min(7, int(round(1 + 6 * level * level + 6 * highlight)))
+    b = min(3, int(round(1 + 2 * level + 3 * highlight)))
     return rgb_byte(r, g, b)
 
 
