@@ -24,8 +24,18 @@ Exti::Exti(Board& board, Syscfg& syscfg) : RegisterFile(board, "EXTI", 0x40013C0
 }
 
 void Exti::PortWatch::pinRun(const PinRun& run) {
-    // Only pins whose lines watch an edge can raise anything.
-    if (run.mask & (exti->reg(RTSR) | exti->reg(FTSR)) & exti->reg(IMR)) PinListener::pinRun(run);
+    if (run.mask & exti->watchedPins(port)) PinListener::pinRun(run);
+}
+
+// The pins of a port whose lines are routed to it, unmasked and watch an edge: only
+// changes of these can raise anything.
+uint32_t Exti::watchedPins(int port) const {
+    uint32_t lines = (reg(RTSR) | reg(FTSR)) & reg(IMR) & 0xFFFFu;
+    for (uint32_t m = lines; m; m &= m - 1) {
+        int line = __builtin_ctz(m);
+        if (syscfg_.extiPort(line) != port) lines &= ~(1u << line);
+    }
+    return lines;
 }
 
 int Exti::irqOfLine(int line) {
@@ -38,12 +48,11 @@ int Exti::irqOfLine(int line) {
 uint32_t Exti::readCost(uint32_t offset) const { return offset == PR ? kStatusReadCost : 0; }
 
 void Exti::pinsChanged(int port, uint16_t before, uint16_t after) {
-    // Only unmasked lines with an edge selected can become pending.
     uint32_t changed = uint32_t(before ^ after) & (reg(RTSR) | reg(FTSR)) & reg(IMR);
-    if (!changed) return;
+    if (!changed || !(changed &= watchedPins(port))) return;
     uint32_t triggered = 0;
-    for (int line = 0; line < 16; ++line) {
-        if (!((changed >> line) & 1) || syscfg_.extiPort(line) != port) continue;
+    for (uint32_t m = changed; m; m &= m - 1) {
+        int line = __builtin_ctz(m);
         bool rising = (after >> line) & 1;
         if (reg(rising ? RTSR : FTSR) & (1u << line)) triggered |= 1u << line;
     }

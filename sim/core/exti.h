@@ -27,6 +27,7 @@ protected:
 
 private:
     void pinsChanged(int port, uint16_t before, uint16_t after);
+    uint32_t watchedPins(int port) const;
     void raise(uint32_t lines);
     void updateRequests();
 

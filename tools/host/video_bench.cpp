@@ -1,20 +1,11 @@
-// video_bench: host time for simulated seconds of the show's video mode on the board
-// model (pixel transfers, the three video interrupts and the monitor's pictures).
-// usage: video_bench [SECONDS] [--main-loop] [--audio] [--text]   (default 5 s)
-//   --main-loop  the firmware waits for the vertical blank in its own thread and flips the
-//                buffers, as the frame loop does, instead of the board running alone
-//   --audio      the sound runs too: the module player's ring is sent to the codec, and
-//                with --main-loop the wait loop calls the audio worker as the show does
-//   --text       the 40x30 text mode (a text line rendered in every line interrupt)
-// It prints the simulated seconds per host second and a checksum of the monitor's frames
-// with their timing and of the sound sent to the codec, which a faster board model must
-// leave as it is.
+// video_bench: host time for simulated seconds of video on the board model (pixel
+// transfers, the video interrupts and the monitor's pictures), or of the whole show.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "core/board.h"
 #include "devices/monitor.h"
@@ -27,6 +18,20 @@
 #include "video/video.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: video_bench [SECONDS] [--main-loop] [--audio] [--text] [--show] [--step S]   (default 5 s)\n"
+    "  The show's video mode with a fixed picture, the board running alone, unless:\n"
+    "  --main-loop  the firmware waits for the vertical blank in its own thread and flips the\n"
+    "               buffers, as the frame loop does\n"
+    "  --audio      the sound runs too: the module player's ring is sent to the codec, and\n"
+    "               with --main-loop the wait loop calls the audio worker as the show does\n"
+    "  --text       the 40x30 text mode (a text line rendered in every line interrupt)\n"
+    "  --show       the whole firmware from reset instead: the show as demo-sim runs it\n"
+    "  --step S     also prints the ratio for every S simulated seconds\n"
+    "It prints the simulated seconds per host second and a checksum of the monitor's frames\n"
+    "with their timing and of the sound sent to the codec, which a faster board model must\n"
+    "leave as it is.\n";
 
 // FNV-1a over 64-bit words (the last one padded with zeros).
 struct Checksum {
@@ -56,11 +61,16 @@ void addFrame(Checksum& c, const sim::Monitor::Frame& f) {
     c.add(t.portZeroAtLineStarts);
 }
 
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 5.0;
-    bool mainLoop = false, audio = false, text = false;
+    double simSeconds = 5.0, step = 0;
+    bool mainLoop = false, audio = false, text = false, show = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--main-loop") == 0)
             mainLoop = true;
@@ -68,54 +78,72 @@ int main(int argc, char** argv) {
             audio = true;
         else if (std::strcmp(argv[i], "--text") == 0)
             text = true;
+        else if (std::strcmp(argv[i], "--show") == 0)
+            show = true;
+        else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc)
+            step = std::atof(argv[++i]);
         else
-            seconds = std::atof(argv[i]);
+            simSeconds = std::atof(argv[i]);
     }
-    if (!(seconds > 0 && seconds < 1000)) {
-        std::fprintf(stderr, "usage: video_bench [SECONDS] [--main-loop] [--audio] [--text]\n");
+    if (!(simSeconds > 0 && simSeconds < 1000) || step < 0) {
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     sim::BoardOptions options;
     options.interruptLatency = 12;
     sim::Board board(options);
-    sim::connectFirmware(board);
-    SystemInit();
     uint64_t frames = 0;
     Checksum checksum;
     board.monitor().onFrame([&](const sim::Monitor::Frame& f) {
         ++frames;
         addFrame(checksum, f);
     });
-    videoInit();
-    videoMode(text ? VT40x30 : V280x200x8VD);
-    for (int i = 0; i < 2 * 56000; ++i) vram[i] = uint8_t(i * 7 + i / 280);
-    if (audio) {
-        musicInit();
-        audioInit();
-    }
-    if (mainLoop)
-        board.startFirmware([audio] {
-            for (;;) {
-                while (!videoInstance.vblank_flag) {
-                    if (audio) audioWorker();
-                    PLATFORM_IDLE();
+    if (show) {
+        sim::startFirmwareFromReset(board);
+    } else {
+        sim::connectFirmware(board);
+        SystemInit();
+        videoInit();
+        videoMode(text ? VT40x30 : V280x200x8VD);
+        for (int i = 0; i < 2 * 56000; ++i) vram[i] = uint8_t(i * 7 + i / 280);
+        if (audio) {
+            musicInit();
+            audioInit();
+        }
+        if (mainLoop)
+            board.startFirmware([audio] {
+                for (;;) {
+                    while (!videoInstance.vblank_flag) {
+                        if (audio) audioWorker();
+                        PLATFORM_IDLE();
+                    }
+                    videoFlip();
+                    videoInstance.vblank_flag = 0;
                 }
-                videoFlip();
-                videoInstance.vblank_flag = 0;
-            }
-        });
-    auto start = std::chrono::steady_clock::now();
-    std::clock_t cpuStart = std::clock();
-    board.runFor(sim::Cycles(seconds * double(sim::kCycleHz)));
-    double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+            });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    const sim::Cycles end = board.now() + sim::Cycles(simSeconds * double(sim::kCycleHz));
+    const sim::Cycles stepCycles = step > 0 ? sim::Cycles(step * double(sim::kCycleHz)) : end;
+    while (board.now() < end) {
+        const auto stepStart = std::chrono::steady_clock::now();
+        const double from = double(board.now()) / double(sim::kCycleHz);
+        board.runUntil(std::min(end, board.now() + stepCycles));
+        const double to = double(board.now()) / double(sim::kCycleHz);
+        if (step > 0)
+            std::printf("video_bench: %7.2f to %7.2f s: %.1f simulated s per host s\n", from, to,
+                        (to - from) / seconds(stepStart));
+    }
+    const double host = seconds(start);
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     for (const sim::Speaker::Frame& f : board.speaker().frames()) checksum.add(f);
     std::printf("video_bench: %.2f s simulated, %llu frames on the monitor, %.3f s on the host (%.3f s of "
                 "processor time)\n",
-                seconds, static_cast<unsigned long long>(frames), host, cpu);
+                simSeconds, static_cast<unsigned long long>(frames), host, cpu);
     std::printf("video_bench: %.1f simulated s per host s (%.1f per processor s), %.0f host us per frame, "
                 "checksum %016llx\n",
-                seconds / host, seconds / cpu, frames ? host * 1e6 / double(frames) : 0.0,
+                simSeconds / host, simSeconds / cpu, frames ? host * 1e6 / double(frames) : 0.0,
                 static_cast<unsigned long long>(checksum.h));
     return 0;
 }
