@@ -105,12 +105,40 @@ void Monitor::finishLine() {
     ++tm.lines;
 }
 
+namespace {
+
+// The first index in [from, n) whose byte is not b, or n.
+uint32_t firstOther(const uint8_t* v, uint32_t from, uint32_t n, uint8_t b) {
+    const uint64_t all = 0x0101010101010101ull * b;
+    uint32_t i = from;
+    for (uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, v + i, 8);
+        if (w != all) break;
+    }
+    while (i < n && v[i] == b) ++i;
+    return i;
+}
+
+// The last index below `end` whose byte is not b, or -1.
+int64_t lastOther(const uint8_t* v, uint32_t end, uint8_t b) {
+    const uint64_t all = 0x0101010101010101ull * b;
+    int64_t i = int64_t(end) - 1;
+    for (uint64_t w; i >= 7; i -= 8) {
+        std::memcpy(&w, v + i - 7, 8);
+        if (w != all) break;
+    }
+    while (i >= 0 && v[i] == b) --i;
+    return i;
+}
+
 // The first sample at or after `t`, for samples from `first` on.
-static int sampleAtOrAfter(Cycles t, Cycles first) {
+int sampleAtOrAfter(Cycles t, Cycles first) {
     if (t <= first) return 0;
     Cycles k = (t - first + Monitor::kPixelCycles - 1) / Monitor::kPixelCycles;
     return int(std::min<Cycles>(k, Monitor::kWidth));
 }
+
+}  // namespace
 
 // The port's value at each sample: from the last segment that started by then, the value
 // of its step the sample falls in (its last value after its end).
@@ -206,6 +234,7 @@ void Monitor::onPort(Cycles t, uint8_t value) {
     port_ = value;
 }
 
+
 // The same as onPort for each change of the run, keeping the stretch from its first
 // change to its last as one segment.
 void Monitor::onPortRun(const PinRun& run) {
@@ -217,40 +246,44 @@ void Monitor::onPortRun(const PinRun& run) {
         return;
     }
     const size_t base = portBytes_.size();
-    portBytes_.resize(base + count);
-    uint8_t* v = &portBytes_[base];
-    if (stride == 1 && mask == 0xFF)
-        std::memcpy(v, src, count);
-    else
-        for (uint32_t i = 0; i < count; ++i) v[i] = uint8_t(fixed | (src[size_t(i) * stride] & mask));
-    // Value i changes the port when it differs from the one before (value -1 = the port).
+    if (stride == 1 && mask == 0xFF) {
+        portBytes_.insert(portBytes_.end(), src, src + count);
+    } else {
+        portBytes_.resize(base + count);
+        for (uint32_t i = 0; i < count; ++i) portBytes_[base + i] = uint8_t(fixed | (src[size_t(i) * stride] & mask));
+    }
+    const uint8_t* v = &portBytes_[base];
+    // Value i changes the port when it differs from the one before (before the first: the
+    // port's value).
     const uint8_t before = port_;
-    auto previous = [&](uint32_t i) { return i == 0 ? before : v[i - 1]; };
-    uint32_t first = 0;
-    while (first < count && v[first] == before) ++first;
-    port_ = v[count - 1];
+    const uint32_t first = firstOther(v, 0, count, before);
     if (first == count) {
         portBytes_.resize(base);
         return;
     }
-    uint32_t last = count - 1;
-    while (v[last] == previous(last)) --last;
+    port_ = v[count - 1];
+    // The last change: into the stretch of the last value.
+    const int64_t beforeTail = lastOther(v, count, port_);
+    const uint32_t last = beforeTail < int64_t(first) ? first : uint32_t(beforeTail + 1);
     // The first change from 0: the first change itself, or the first value after a 0.
     uint32_t rise = first;
     if (before != 0) {
-        const void* zero = std::memchr(v + first, 0, last - first + 1);
-        rise = zero ? uint32_t(static_cast<const uint8_t*>(zero) - v) : last + 1;
-        while (rise <= last && v[rise] == 0) ++rise;
+        const void* zero = std::memchr(v + first, 0, count - first);
+        rise = zero ? firstOther(v, uint32_t(static_cast<const uint8_t*>(zero) - v), count, 0) : count;
     }
-    // The last change from a non-zero value.
-    uint32_t fall = last + 1;
-    while (fall > first && !(previous(fall - 1) != 0 && v[fall - 1] != previous(fall - 1))) --fall;
-    if (rise <= last) {
+    // The last change from a value other than 0: the last change itself, or where the
+    // stretch of zeros before it began.
+    int64_t fall = last;
+    if ((last == 0 ? before : v[last - 1]) == 0) {
+        const int64_t j = lastOther(v, last, 0);
+        fall = j >= 0 ? j + 1 : (before != 0 ? 0 : -1);
+    }
+    if (rise < count) {
         notePixelStart(run.time(rise) - lineStart_);
         lineActive_ = true;
     }
     Timing& tm = current_.timing;
-    if (fall > first) tm.lastPixelEnd = std::max(tm.lastPixelEnd, run.time(fall - 1) - lineStart_);
+    if (fall >= 0) tm.lastPixelEnd = std::max(tm.lastPixelEnd, run.time(uint32_t(fall)) - lineStart_);
     portBytes_.resize(base + last + 1);
     portSegments_.push_back({run.time(first) - lineStart_, run.step, uint32_t(base + first), last - first + 1});
 }

@@ -38,9 +38,14 @@ struct Checksum {
     uint64_t h = 0xcbf29ce484222325ull;
     void add(const void* data, size_t n) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; i += 8) {
+        size_t i = 0;
+        for (uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x100000001b3ull;
+        }
+        if (i < n) {
             uint64_t w = 0;
-            std::memcpy(&w, p + i, std::min<size_t>(8, n - i));
+            std::memcpy(&w, p + i, n - i);
             h = (h ^ w) * 0x100000001b3ull;
         }
     }
