@@ -175,6 +175,17 @@ void Board::idle() {
     syncPoint();
 }
 
+void Board::busy(Cycles cycles) {
+    if (!onFirmwareThread()) return;
+    const Cycles end = now() + cycles;
+    while (now() < end) {
+        Cycles target = end;
+        if (stopAt_ > now() && stopAt_ < target) target = stopAt_;
+        advanceTo(target);
+        syncPoint();
+    }
+}
+
 void Board::advanceTo(Cycles t) {
     // Handlers run at the time their interrupt becomes pending. Paced DMA requests are
     // served up to each event's time before it runs.

@@ -89,6 +89,9 @@ public:
 
     // The firmware's wait-loop hint: the processor has nothing to do until the next event.
     void idle();
+    // The firmware's hint that its code just did `cycles` of work: on its thread the clock
+    // moves on by them, serving what falls due meanwhile; elsewhere nothing happens.
+    void busy(Cycles cycles);
 
     // Register writes of the firmware, in order.
     struct WriteRecord {

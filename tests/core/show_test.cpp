@@ -11,6 +11,7 @@
 #include "scenes/laserScene.h"
 #include "scenes/lineCubeScene.h"
 #include "scenes/zorbelStarScene.h"
+#include "firmware_reset.h"
 #include "show_fixture.h"
 #include "soundengine/audio_render.h"
 #include "synths/modplayer/modplayer.h"
@@ -123,7 +124,7 @@ TEST_F(Show, RunsFromResetToTheEndOfTheTimeline) {
         heard.push_back(f.right);
     }
     ASSERT_GT(heard.size(), size_t(2 * 34555 * 130));
-    modplayerInstance = t_modplayerInstance{};  // as the reset leaves it, before init's musicInit
+    firmwareReset();  // the firmware's memory as init found it
     musicInit();
     std::vector<int16_t> want(heard.size() - 4096);
     audioRender(want.data(), uint32_t(want.size()));
