@@ -3,7 +3,7 @@ option(DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 
 # Every static object gets a 32-bit address, so the firmware can hand buffer addresses to
 # the 32-bit DMA registers as on the chip.
-add_compile_options(-fno-pie -g)
+add_compile_options(-fno-pie)
 add_link_options(-no-pie)
 # The reset code's section bounds: the host linker has _edata already; the others point at
 # it, so a reset sequence run here would load and zero nothing (the runner starts after it).

@@ -6,7 +6,11 @@ set(LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/target/stm32f407.ld)
 add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(firmware PUBLIC ${FIRMWARE_INCLUDES})
 target_compile_definitions(firmware PUBLIC PLATFORM_TARGET)
-target_compile_options(firmware PRIVATE -Os -g -fstack-usage -fcallgraph-info=su)
+target_compile_options(firmware PRIVATE -fstack-usage -fcallgraph-info=su)
+# The image is optimised for size whatever the build type.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    target_compile_options(firmware PRIVATE -Os)
+endif()
 
 add_executable(demo.elf $<TARGET_OBJECTS:firmware>)
 target_link_options(demo.elf PRIVATE -T${LINKER_SCRIPT} -Wl,-Map=${CMAKE_BINARY_DIR}/demo.map -Wl,--print-memory-usage)
