@@ -39,6 +39,9 @@ class Ps2Keyboard;
 class UserButton;
 class Leds;
 
+// The Cortex-M4's interrupt entry: cycles from a device's request to its handler's start.
+constexpr Cycles kInterruptEntryCycles = 12;
+
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
     Cycles hseStartupCycles = 3000;
@@ -50,11 +53,9 @@ struct BoardOptions {
     // Sound: the codec on I2C1.
     bool codecPresent = true;     // false: nothing answers at the codec's address
     int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
-    // --- video output ---
-    // Cycles from a device's interrupt request to its handler's start (the processor's
-    // entry latency; 12 on the Cortex-M4). 0 runs handlers at the request.
-    Cycles interruptLatency = 0;
-    // --- end video output ---
+    // Cycles from a device's interrupt request to its handler's start; 0 runs handlers at
+    // the request.
+    Cycles interruptLatency = kInterruptEntryCycles;
 };
 
 // Cycles a read of a status register costs the processor.
