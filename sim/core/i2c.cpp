@@ -1,14 +1,17 @@
 #include "i2c.h"
 
 #include "rcc.h"
-#include "stm32f4xx_bits.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 namespace {
-constexpr uint32_t CR1 = 0x00, CR2 = 0x04, OAR1 = 0x08, OAR2 = 0x0C, DR = 0x10, SR1 = 0x14, SR2 = 0x18, CCR = 0x1C,
-                   TRISE = 0x20, FLTR = 0x24;
-constexpr uint32_t APB1RSTR = 0x20, APB1ENR = 0x40;
+constexpr uint32_t CR1 = offsetof(I2C_TypeDef, CR1), CR2 = offsetof(I2C_TypeDef, CR2),
+                   OAR1 = offsetof(I2C_TypeDef, OAR1), OAR2 = offsetof(I2C_TypeDef, OAR2),
+                   DR = offsetof(I2C_TypeDef, DR), SR1 = offsetof(I2C_TypeDef, SR1), SR2 = offsetof(I2C_TypeDef, SR2),
+                   CCR = offsetof(I2C_TypeDef, CCR), TRISE = offsetof(I2C_TypeDef, TRISE),
+                   FLTR = offsetof(I2C_TypeDef, FLTR);
+constexpr uint32_t APB1RSTR = offsetof(RCC_TypeDef, APB1RSTR), APB1ENR = offsetof(RCC_TypeDef, APB1ENR);
 // SR1 flags cleared by writing 0 (bus errors, arbitration, acknowledge failure, ...).
 constexpr uint32_t kSr1WriteZeroToClear = 0xDF00;
 constexpr uint32_t kCr1Bits = 0xBFFB;

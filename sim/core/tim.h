@@ -77,7 +77,11 @@ private:
     bool paceAhead(Cycles t);
     void normalize();
 
-    uint32_t outputMode(int ch) const;
+    uint32_t masterMode() const;  // CR2 MMS
+    uint32_t slaveMode() const;   // SMCR SMS
+    int triggerSelection() const;  // SMCR TS: the ITR input that triggers
+    uint32_t channelMode(int ch) const;
+    uint32_t outputMode(int ch) const;  // OCxM, as the TIM_OCMode_ values
     bool outputChannel(int ch) const;  // CCxS = output
     bool comparePreload(int ch) const;
 
