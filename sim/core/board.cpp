@@ -3,26 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "devices/button.h"
+#include "devices/codec.h"
+#include "devices/leds.h"
+#include "devices/monitor.h"
+#include "devices/ps2_keyboard.h"
+#include "devices/speaker.h"
+#include "dma.h"
+#include "exti.h"
 #include "gpio.h"
+#include "i2c.h"
 #include "nvic.h"
 #include "rcc.h"
-#include "system.h"
-// Video output
-#include "devices/monitor.h"
-#include "dma.h"
-#include "tim.h"
-// Sound
-#include "devices/codec.h"
-#include "devices/speaker.h"
-#include "i2c.h"
 #include "spi.h"
-// Keyboard input
-#include "devices/ps2_keyboard.h"
-#include "exti.h"
 #include "syscfg.h"
-// The user button and the LEDs
-#include "devices/button.h"
-#include "devices/leds.h"
+#include "system.h"
+#include "tim.h"
 #include "stm32f4xx.h"
 #include "stm32f4xx_gpio.h"
 
@@ -42,7 +38,6 @@ Board::Board(BoardOptions options) : options_(options) {
     nvic_ = std::make_unique<Nvic>(*this);
     sysTick_ = std::make_unique<SysTickTimer>(*this);
     for (int i = 0; i < 5; ++i) gpio_[i] = std::make_unique<Gpio>(*this, char('A' + i));
-    // --- video output ---
     dma_[0] = std::make_unique<Dma>(*this, 1);
     dma_[1] = std::make_unique<Dma>(*this, 2);
     tim1_ = std::make_unique<Timer>(*this, Timer::Config{.name = "TIM1",
@@ -81,7 +76,6 @@ Board::Board(BoardOptions options) : options_(options) {
     tim1_->connectOutput(1, gpio_[0].get(), 8, GPIO_AF_TIM1);
     tim3_->connectOutput(1, gpio_[2].get(), 6, GPIO_AF_TIM3);
     monitor_ = std::make_unique<Monitor>(*this);
-    // --- end video output ---
 
     // Sound: the codec's control bus on PB6/PB9 (AF4), its audio on PA4/PC7/PC10/PC12 (AF6).
     i2c1_ = std::make_unique<I2c>(*this, "I2C1", I2C1_BASE, RCC_APB1ENR_I2C1EN);
@@ -105,11 +99,9 @@ Board::Board(BoardOptions options) : options_(options) {
     });
     // SPI3's transmit request is channel 0 of DMA1 Stream 7.
     spi3_->setTxRequest([this] { dma_[0]->stream(7).request(0); });
-    // --- Keyboard input
     syscfg_ = std::make_unique<Syscfg>(*this);
     exti_ = std::make_unique<Exti>(*this, *syscfg_);
     ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
-    // --- end keyboard input
     button_ = std::make_unique<UserButton>(*this, gpio('A'), 0);
     leds_ = std::make_unique<Leds>(gpio('D'));
     previous_ = g_current;
@@ -129,7 +121,6 @@ Board::~Board() {
     g_current = previous_;
 }
 
-// --- video output ---
 Dma& Board::dma(int unit) {
     if (unit != 1 && unit != 2) {
         std::fprintf(stderr, "board: no DMA controller %d\n", unit);
@@ -142,7 +133,6 @@ void Board::catchUp(Cycles t) {
     dma_[0]->catchUp(t);
     dma_[1]->catchUp(t);
 }
-// --- end video output ---
 
 void Board::attach(Peripheral& p) { map_.push_back(&p); }
 
