@@ -77,7 +77,7 @@ foreach(dir ${TEST_DIRS})
     set_property(TARGET test_${area} APPEND PROPERTY LINK_DEPENDS ${FIRMWARE_SECTIONS})
     target_link_libraries(test_${area} PRIVATE runner GTest::gtest GTest::gtest_main)
     target_compile_definitions(test_${area} PRIVATE
-        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # CTest runs each test in a process of its own; the programs also pass run whole.
     gtest_discover_tests(test_${area} TEST_PREFIX ${area}. DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")

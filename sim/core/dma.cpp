@@ -56,9 +56,6 @@ std::vector<DmaMemoryRegion>& regions() {
 
 // ---- memory ---------------------------------------------------------------------------
 
-void Dma::addMemory(DmaMemoryRegion region) { regions().push_back(region); }
-void Dma::clearMemory() { regions().clear(); }
-
 uint8_t* Dma::memory(uint32_t address, uint32_t size) {
     for (const DmaMemoryRegion& r : regions())
         if (address >= r.begin && address < r.end && size <= r.end - address) return r.host + (address - r.begin);

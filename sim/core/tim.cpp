@@ -69,9 +69,6 @@ void Timer::connectUpdateDma(DmaStream* stream, uint32_t channel) {
 
 // ---- time base ------------------------------------------------------------------------
 
-uint64_t Timer::countNum() const { return num_; }
-uint64_t Timer::countDen() const { return den_; }
-
 Cycles Timer::timeOfTick(uint64_t ticks) const {
     if (den_ == 1) return tBase_ + ticks * num_;
     unsigned __int128 c = (unsigned __int128)ticks * num_;

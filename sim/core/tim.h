@@ -53,8 +53,6 @@ private:
     static constexpr int kChannels = 4;
 
     // Time base.
-    uint64_t countNum() const;  // one count lasts countNum / countDen cycles
-    uint64_t countDen() const;
     Cycles timeOfTick(uint64_t ticks) const;  // tBase_ + ticks counts
     uint64_t ticksAt(Cycles t) const;
     void rebase(uint32_t count, Cycles t);
