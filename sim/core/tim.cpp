@@ -97,10 +97,14 @@ void Timer::updatePeriod() {
     den_ = d / g;
 }
 
+// The count at which the counter next wraps to 0: the auto-reload value plus one, or the
+// 16-bit overflow when the counter was set beyond the auto-reload value.
+uint64_t Timer::wrapCount() const { return cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1; }
+
 uint32_t Timer::counter() const {
     if (!running()) return cntBase_;
     uint64_t c = cntBase_ + ticksAt(board_.now());
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     if (c >= wrap) c = (c - wrap) % (uint64_t(arrActive_) + 1);
     return uint32_t(c);
 }
@@ -129,7 +133,7 @@ void Timer::schedule() {
     if (!running()) return;
     normalize();
     uint64_t now = cntBase_ + ticksAt(board_.now());
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     uint64_t next = wrap;
     for (int ch = 1; ch <= kChannels; ++ch) {
         uint64_t k = ccrActive_[ch - 1];
@@ -146,7 +150,7 @@ void Timer::onEvent() {
         inRun_ = false;
     }
     uint64_t c = cntBase_ + ticksAt(t);
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     if (c >= wrap) {
         rebase(0, t);
         if (repetition_ == 0) {
@@ -334,7 +338,7 @@ void Timer::pacedRunEnded() {
 void Timer::normalize() {
     if (!running()) return;
     uint64_t c = cntBase_ + ticksAt(board_.now());
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     if (c < wrap) return;
     uint64_t periods = (c - wrap) / (uint64_t(arrActive_) + 1);
     Cycles last = timeOfTick(wrap - cntBase_ + periods * (uint64_t(arrActive_) + 1));

@@ -54,6 +54,7 @@ private:
 
     // Time base.
     Cycles timeOfTick(uint64_t ticks) const;  // tBase_ + ticks counts
+    uint64_t wrapCount() const;
     uint64_t ticksAt(Cycles t) const;
     void rebase(uint32_t count, Cycles t);
     void updatePeriod();
