@@ -11,17 +11,13 @@ constexpr uint32_t CR1 = offsetof(I2C_TypeDef, CR1), CR2 = offsetof(I2C_TypeDef,
                    DR = offsetof(I2C_TypeDef, DR), SR1 = offsetof(I2C_TypeDef, SR1), SR2 = offsetof(I2C_TypeDef, SR2),
                    CCR = offsetof(I2C_TypeDef, CCR), TRISE = offsetof(I2C_TypeDef, TRISE),
                    FLTR = offsetof(I2C_TypeDef, FLTR);
-constexpr uint32_t APB1RSTR = offsetof(RCC_TypeDef, APB1RSTR), APB1ENR = offsetof(RCC_TypeDef, APB1ENR);
 // SR1 flags cleared by writing 0 (bus errors, arbitration, acknowledge failure, ...).
 constexpr uint32_t kSr1WriteZeroToClear = 0xDF00;
 constexpr uint32_t kCr1Bits = 0xBFFB;
 }  // namespace
 
 I2c::I2c(Board& board, const char* name, uint32_t base, uint32_t enableBit)
-    : Peripheral(board, name, base, 0x400), enableBit_(enableBit) {
-    board.attach(*this);
-    board.rcc().onReset(APB1RSTR, enableBit, [this] { reset(); });
-}
+    : Apb1Peripheral(board, name, base, enableBit) {}
 
 void I2c::reset() {
     for (auto id : events_) board_.scheduler().cancel(id);
@@ -34,8 +30,6 @@ void I2c::reset() {
     phase_ = Phase::Idle;
     selected_ = nullptr;
 }
-
-bool I2c::clocked() const { return board_.rcc().clockEnabled(APB1ENR, enableBit_); }
 
 double I2c::bitCycles() const {
     double pclk1 = board_.rcc().pclk1Hz();
