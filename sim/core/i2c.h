@@ -43,7 +43,6 @@ public:
     double bitCycles() const;
     uint32_t sr1() const { return sr1_; }
     uint32_t sr2() const { return sr2_; }
-    uint32_t cr1() const { return cr1_; }
     // Reads of SR1 and SR2 so far (each poll of a wait loop reads one or both).
     uint64_t statusReads() const { return statusReads_; }
     Cycles lastStatusRead() const { return lastStatusRead_; }

@@ -28,7 +28,6 @@ public:
     explicit Scb(Board& board);
     uint32_t vtor() const { return reg(offsetof(SCB_Type, VTOR)); }
     uint32_t cpacr() const { return reg(offsetof(SCB_Type, CPACR)); }
-    uint32_t priorityGroup() const { return (reg(offsetof(SCB_Type, AIRCR)) & SCB_AIRCR_PRIGROUP) >> SCB_AIRCR_PRIGROUP_Pos; }
 
 protected:
     uint32_t readWord(uint32_t offset) override;

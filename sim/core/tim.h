@@ -44,7 +44,6 @@ public:
     bool running() const { return cr1_ & 1u; }
     uint32_t counter() const;
     bool reference(int channel) const { return ref_[channel - 1]; }
-    bool trgo() const { return trgo_; }
     uint32_t status() const { return sr_; }
 
     void pacedRunEnded() override;
