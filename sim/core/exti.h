@@ -5,6 +5,7 @@
 // writing 1 to it.
 #pragma once
 #include "register_file.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
@@ -15,7 +16,7 @@ public:
     Exti(Board& board, Syscfg& syscfg);
 
     static constexpr int kLines = 23;
-    uint32_t pending() const { return reg(0x14); }
+    uint32_t pending() const { return reg(offsetof(EXTI_TypeDef, PR)); }
     // The device interrupt a line requests (EXTI0 = 6, ..., EXTI2 = 8, ..., EXTI15_10 = 40).
     static int irqOfLine(int line);
 

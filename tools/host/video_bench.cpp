@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: video_bench [SECONDS] [--main-loop]\n");
         return 2;
     }
-    sim::BoardOptions options;
-    options.interruptLatency = 12;
-    sim::Board board(options);
+    sim::Board board;
     sim::connectFirmware(board);
     SystemInit();
     uint64_t frames = 0;
