@@ -225,7 +225,7 @@ Cycles Press::release() const {
 }
 
 void usageError(const std::string& message) {
-    std::fprintf(stderr, "demo-sim: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "demo-sim: %s\n(demo-sim --help lists the options)\n", message.c_str());
     std::exit(2);
 }
 

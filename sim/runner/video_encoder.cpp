@@ -92,7 +92,7 @@ bool VideoEncoder::start(const std::string& path, std::string& error) {
         error = "cannot write '" + path + "': an MP4 file is made in a regular file, not in this one";
         return false;
     }
-    if (!pictures_.create(path, ".mkv", 0600) || !sound_.create(path, ".wav", 0600)) {
+    if (!pictures_.create(path, ".mp4", 0600) || !sound_.create(path, ".wav", 0600)) {
         error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
@@ -111,7 +111,7 @@ bool VideoEncoder::start(const std::string& path, std::string& error) {
                               ":flags=bicubic,setsar=1";
     child_ = spawn({ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "rgb24",
                     "-video_size", size, "-framerate", rate, "-i", "pipe:3", "-vf", scale, "-c:v", "libx264",
-                    "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-f", "matroska", "-y",
+                    "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-f", "mp4", "-y",
                     pictures_.path()},
                    fds[0]);
     const int spawnError = errno;
