@@ -54,6 +54,7 @@ endforeach()
 
 # One test program per folder under tests/ (but the target image checks).
 include(GoogleTest)
+set(FIRMWARE_SECTIONS ${CMAKE_SOURCE_DIR}/tests/support/firmware_sections.ld)
 set(DEMO_ARTIFACTS ${CMAKE_BINARY_DIR}/artifacts)
 file(MAKE_DIRECTORY ${DEMO_ARTIFACTS})
 file(GLOB TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
@@ -69,12 +70,16 @@ foreach(dir ${TEST_DIRS})
     if(NOT sources)
         continue()
     endif()
-    add_executable(test_${area} ${sources} $<TARGET_OBJECTS:firmware>)
+    add_executable(test_${area} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/firmware_reset.cpp
+        $<TARGET_OBJECTS:firmware>)
     target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    # The firmware's data in sections of their own, for the reset before each test.
+    target_link_options(test_${area} PRIVATE -Wl,-T,${FIRMWARE_SECTIONS})
+    set_property(TARGET test_${area} APPEND PROPERTY LINK_DEPENDS ${FIRMWARE_SECTIONS})
     target_link_libraries(test_${area} PRIVATE runner GTest::gtest GTest::gtest_main)
     target_compile_definitions(test_${area} PRIVATE
         DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    # Each test in a process of its own: the firmware's globals start fresh every time.
+    # CTest runs each test in a process of its own; the programs also pass run whole.
     gtest_discover_tests(test_${area} TEST_PREFIX ${area}. DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endforeach()

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "effects/font.h"
+#include "video/video.h"
 
 // One timeline slot: its length in milliseconds of show time and the scene's frame entry,
 // which takes the show time elapsed since the previous frame.
@@ -22,7 +23,19 @@ extern uint32_t lastMsec;
 // 1 while the test mode is on.
 extern volatile uint8_t testMode;
 
+// The test mode: the mode and switch lists in force when it was entered.
+extern e_videoMode testOldVideoMode;
+extern int16_t testOldSwitchToColor[kVideoSwitchListMax];
+extern uint8_t testOldSwitchToColorSize;
+extern int16_t testOldSwitchToBw[kVideoSwitchListMax];
+extern uint8_t testOldSwitchToBwSize;
+// Presses of the user button counted by its interrupt, and those the frame loop has served.
+extern volatile uint8_t testModePresses;
+extern uint8_t testModePressesServed;
+
 extern t_fontInstance fontInstanceXenon;
 extern t_fontInstance fontInstanceBlazingStar;
 
 void init(void);
+
+extern "C" void EXTI0_IRQHandler(void);

@@ -1,7 +1,9 @@
 #include "video/video_signal.h"
 
-char* textRowPointer;
-uint8_t* textRowPointerFx;
+// The text row being rendered; a switch into the text mode in the middle of a picture
+// renders from the first row until the next row starts.
+char* textRowPointer = tram;
+uint8_t* textRowPointerFx = tram_fx;
 uint16_t textBitmapOffset;
 
 namespace {

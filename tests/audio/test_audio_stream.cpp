@@ -164,6 +164,7 @@ TEST(AudioStream, FailedSetUpLeavesTheStreamUnsetAndNoRingReachesTheSpeaker) {
 TEST(AudioStream, TheEmbeddedModulePlaysThroughTheStreamToTheSpeaker) {
     AudioBoard a;
     RenderReference reference;
+    fillRingWithIndices();  // the ring holds whatever it held before the reset
     bool started = false;
     a.board.startFirmware([&] {
         musicInit();
@@ -189,7 +190,7 @@ TEST(AudioStream, TheEmbeddedModulePlaysThroughTheStreamToTheSpeaker) {
     EXPECT_NEAR(double(speaker.frames().size()), heardSeconds * kFrameRate, 2.0);
 
     auto h = heard(speaker);
-    for (size_t k = 0; k < 4096; ++k) ASSERT_EQ(h[k], 0) << "the first lap plays the ring as it was";
+    for (size_t k = 0; k < 4096; ++k) ASSERT_EQ(h[k], int16_t(k)) << "the first lap plays the ring as it was";
     std::vector<int16_t> want = reference.render(h.size() - 4096);
     size_t differing = 0;
     for (size_t k = 4096; k < h.size(); ++k) differing += h[k] != want[k - 4096];

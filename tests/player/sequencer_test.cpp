@@ -1,6 +1,8 @@
 // The sequencer: rows, positions, commands and per-tick effects.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -506,6 +508,51 @@ TEST(Sequencer, Tables) {
     EXPECT_FLOAT_EQ(vibratotable[1][1], 1.0004f);
     EXPECT_FLOAT_EQ(vibratotable[15][16], 1.0556f);
     EXPECT_FLOAT_EQ(vibratotable[15][48], 0.9473f);
+}
+
+// 2^(-s/96) in extended precision, rounded once to binary32. The value must lie clear of
+// the midpoint between two floats, so that the extended result decides the rounding.
+uint32_t nearestBinary32(int s) {
+    const long double x = exp2l(-s / 96.0L);
+    const float f = (float)x;
+    const float neighbour = nextafterf(f, x > f ? INFINITY : -INFINITY);
+    const long double mid = ((long double)f + neighbour) / 2;
+    EXPECT_GT(fabsl(x - mid), 1e-15L * x) << "s = " << s;
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+int finetuneStep(int n) { return n < 8 ? n : n - 16; }
+
+TEST(Sequencer, FinetuneEntriesAreTheNearestFloats) {
+    for (int n = 0; n < 16; n++) {
+        uint32_t bits;
+        std::memcpy(&bits, &finetune[n], 4);
+        EXPECT_EQ(bits, nearestBinary32(finetuneStep(n))) << "entry " << n;
+    }
+}
+
+// Periods whose product with the factor lies just below a whole number: one unit in the
+// last place of the factor moves the truncated period by one.
+TEST(Sequencer, TriggeredRateOfPeriodsNearAWholeProduct) {
+    struct {
+        uint8_t finetune;
+        uint16_t period;
+    } cases[] = {{5, 4033}, {11, 2013}, {11, 4026}};
+    ModImage img;
+    for (int c = 0; c < 3; c++) {
+        img.sample(c, 100, cases[c].finetune, 64);
+        img.cell(0, 0, c, (uint8_t)(c + 1), cases[c].period, 0, 0);
+    }
+    img.append(std::vector<int8_t>(600, 1));
+    modplayerLoadModule(img.data(), img.size());
+    ticks(1);
+    for (int c = 0; c < 3; c++) {
+        SCOPED_TRACE(cases[c].period);
+        const long double exact = cases[c].period * exp2l(-finetuneStep(cases[c].finetune) / 96.0L);
+        EXPECT_EQ(chan(c).triggered_rate, (uint16_t)floorl(exact));
+    }
 }
 
 TEST(Sequencer, StoppedChannelIsNotTouched) {
