@@ -9,9 +9,21 @@
 
 namespace {
 
-inline uint8_t& pixelAt(uint8_t* target, int16_t x, int16_t y, uint16_t resx) {
-    return target[(int32_t)x + (int32_t)y * (int32_t)resx];
-}
+// Pixel stores of the Wu lines: every pixel, or only those inside the resx x resy frame.
+struct FrameStore {
+    uint8_t* target;
+    uint16_t resx;
+    void operator()(int16_t x, int16_t y, uint8_t v) const { target[(int32_t)x + (int32_t)y * (int32_t)resx] = v; }
+};
+
+struct ClippedFrameStore {
+    uint8_t* target;
+    uint16_t resx;
+    uint16_t resy;
+    void operator()(int16_t x, int16_t y, uint8_t v) const {
+        if ((uint16_t)x < resx && (uint16_t)y < resy) target[(int32_t)x + (int32_t)y * (int32_t)resx] = v;
+    }
+};
 
 // Pixel bytes of a colour line: full colour at the ends and on the special lines, the colour
 // dimmed to level L on the weighted pairs.
@@ -31,9 +43,8 @@ struct LevelShade {
 };
 
 // Wu's line with a 16-bit accumulator; the two pixels of a step share the eight levels.
-template <typename Shade>
-void wuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, const Shade& shade) {
-    const uint16_t resx = videoInstance.resx;
+template <typename Shade, typename Store>
+void wuLine(const Store& store, int16_t x0, int16_t y0, int16_t x1, int16_t y1, const Shade& shade) {
     if (y0 > y1) {  // run top to bottom
         int16_t t = y0;
         y0 = y1;
@@ -42,7 +53,7 @@ void wuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, con
         x0 = x1;
         x1 = t;
     }
-    pixelAt(target, x0, y0, resx) = shade.full;
+    store(x0, y0, shade.full);
 
     int16_t xDir = 1;
     int16_t dx = (int16_t)(x1 - x0);
@@ -56,14 +67,14 @@ void wuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, con
     if (dy == 0) {
         for (int16_t i = 0; i < dx; i++) {
             x0 = (int16_t)(x0 + xDir);
-            pixelAt(target, x0, y0, resx) = shade.full;
+            store(x0, y0, shade.full);
         }
         return;
     }
     if (dx == 0) {
         for (int16_t i = 0; i < dy; i++) {
             y0 = (int16_t)(y0 + 1);
-            pixelAt(target, x0, y0, resx) = shade.full;
+            store(x0, y0, shade.full);
         }
         return;
     }
@@ -71,7 +82,7 @@ void wuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, con
         for (int16_t i = 0; i < dy; i++) {
             x0 = (int16_t)(x0 + xDir);
             y0 = (int16_t)(y0 + 1);
-            pixelAt(target, x0, y0, resx) = shade.full;
+            store(x0, y0, shade.full);
         }
         return;
     }
@@ -85,8 +96,8 @@ void wuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, con
             if (errorAcc <= errorAccTemp) x0 = (int16_t)(x0 + xDir);
             y0 = (int16_t)(y0 + 1);
             const unsigned weighting = errorAcc >> 13;
-            pixelAt(target, x0, y0, resx) = shade(7 - weighting);
-            pixelAt(target, (int16_t)(x0 + xDir), y0, resx) = shade(weighting);
+            store(x0, y0, shade(7 - weighting));
+            store((int16_t)(x0 + xDir), y0, shade(weighting));
         }
     } else {
         const uint16_t errorAdj = (uint16_t)(((uint32_t)dy << 16) / (uint32_t)dx);
@@ -96,25 +107,34 @@ void wuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, con
             if (errorAcc <= errorAccTemp) y0 = (int16_t)(y0 + 1);
             x0 = (int16_t)(x0 + xDir);
             const unsigned weighting = errorAcc >> 13;
-            pixelAt(target, x0, y0, resx) = shade(7 - weighting);
-            pixelAt(target, x0, (int16_t)(y0 + 1), resx) = shade(weighting);
+            store(x0, y0, shade(7 - weighting));
+            store(x0, (int16_t)(y0 + 1), shade(weighting));
         }
     }
-    pixelAt(target, x1, y1, resx) = shade.full;
+    store(x1, y1, shade.full);
+}
+
+// The dimming table has eight columns: a larger channel value is looked up as 7.
+inline ColorShade colorShade(uint8_t r, uint8_t g, uint8_t b) {
+    return ColorShade{(uint8_t)(r + 8 * g + 64 * b), (uint8_t)(r < 8 ? r : 7), (uint8_t)(g < 8 ? g : 7),
+                      (uint8_t)(b < 8 ? b : 7)};
 }
 
 }  // namespace
 
 void drawWuLineColor(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t r, uint8_t g,
                      uint8_t b) {
-    // The dimming table has eight columns: a larger channel value is looked up as 7.
-    const ColorShade shade{(uint8_t)(r + 8 * g + 64 * b), (uint8_t)(r < 8 ? r : 7), (uint8_t)(g < 8 ? g : 7),
-                           (uint8_t)(b < 8 ? b : 7)};
-    wuLine(target, x0, y0, x1, y1, shade);
+    wuLine(FrameStore{target, videoInstance.resx}, x0, y0, x1, y1, colorShade(r, g, b));
+}
+
+void drawWuLineColorClipped(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t r,
+                            uint8_t g, uint8_t b) {
+    wuLine(ClippedFrameStore{target, videoInstance.resx, videoInstance.resy}, x0, y0, x1, y1,
+           colorShade(r, g, b));
 }
 
 void drawWuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-    wuLine(target, x0, y0, x1, y1, LevelShade{7});
+    wuLine(FrameStore{target, videoInstance.resx}, x0, y0, x1, y1, LevelShade{7});
 }
 
 void drawLine(uint8_t* target, uint16_t xstart, uint16_t ystart, uint16_t xend, uint16_t yend, uint8_t color) {

@@ -7,6 +7,10 @@
 // Anti-aliased line in colour (r, g, b), each channel 0..7 (a channel above 7 is dimmed as 7).
 void drawWuLineColor(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t r, uint8_t g,
                      uint8_t b);
+// The same pixels as drawWuLineColor, but only those inside the resx x resy frame at target
+// are stored: for end points that may leave the frame.
+void drawWuLineColorClipped(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t r,
+                            uint8_t g, uint8_t b);
 // The same geometry, writing the intensity levels 0..7 as pixel bytes.
 void drawWuLine(uint8_t* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 // One-pixel-wide line in the byte color.

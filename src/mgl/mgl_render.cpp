@@ -3,6 +3,7 @@
 #include "effects/line.h"
 #include "effects/simple.h"
 #include "mgl/mgl_matrix.h"
+#include "video/video.h"
 
 namespace {
 
@@ -45,19 +46,44 @@ inline bool mglOutside(float x, float y, float z) {
            y > static_cast<float>(_viewport_window.y_max) || z < 0.0f || z > 1.0f;
 }
 
+// Both end points of a line as the pixel coordinates the rasteriser takes.
+struct ScreenLine {
+    int16_t pixel_Ax, pixel_Ay, pixel_Bx, pixel_By;
+};
+
+inline ScreenLine mglProjectLine(const gl_line_t& line) {
+    vec4_t a = mglScreen(line.pointA);
+    vec4_t b = mglScreen(line.pointB);
+    return ScreenLine{mglLow16(mglToInt32(a.x)), mglLow16(mglToInt32(a.y)), mglLow16(mglToInt32(b.x)),
+                      mglLow16(mglToInt32(b.y))};
+}
+
+inline bool mglInFrame(int16_t x, int16_t y) {
+    return (uint16_t)x < videoInstance.resx && (uint16_t)y < videoInstance.resy;
+}
+
 }  // namespace
 
 void mglRenderLines(uint8_t* framebuffer, gl_line_t* lineArray, uint32_t numLines) {
     for (uint32_t i = 0; i < numLines; ++i) {
         const gl_line_t& line = lineArray[i];
-        vec4_t a = mglScreen(line.pointA);
-        vec4_t b = mglScreen(line.pointB);
-        int16_t pixel_Ax = mglLow16(mglToInt32(a.x));
-        int16_t pixel_Ay = mglLow16(mglToInt32(a.y));
-        int16_t pixel_Bx = mglLow16(mglToInt32(b.x));
-        int16_t pixel_By = mglLow16(mglToInt32(b.y));
-        drawWuLineColor(framebuffer, pixel_Ax, pixel_Ay, pixel_Bx, pixel_By, line.color.r,
+        const ScreenLine p = mglProjectLine(line);
+        drawWuLineColor(framebuffer, p.pixel_Ax, p.pixel_Ay, p.pixel_Bx, p.pixel_By, line.color.r,
                         line.color.g, line.color.b);
+    }
+}
+
+void mglRenderLinesClipped(uint8_t* framebuffer, gl_line_t* lineArray, uint32_t numLines) {
+    for (uint32_t i = 0; i < numLines; ++i) {
+        const gl_line_t& line = lineArray[i];
+        const ScreenLine p = mglProjectLine(line);
+        // A line's pixels lie in the rectangle its end points span.
+        if (mglInFrame(p.pixel_Ax, p.pixel_Ay) && mglInFrame(p.pixel_Bx, p.pixel_By))
+            drawWuLineColor(framebuffer, p.pixel_Ax, p.pixel_Ay, p.pixel_Bx, p.pixel_By, line.color.r,
+                            line.color.g, line.color.b);
+        else
+            drawWuLineColorClipped(framebuffer, p.pixel_Ax, p.pixel_Ay, p.pixel_Bx, p.pixel_By,
+                                   line.color.r, line.color.g, line.color.b);
     }
 }
 

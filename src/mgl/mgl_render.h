@@ -1,5 +1,6 @@
 // Line and point rendering through the transform state: global transform, divide by w,
-// viewport. Nothing is clipped: callers keep every projected end point inside the frame.
+// viewport. mglRenderLines does not clip: its callers keep every projected end point inside
+// the frame; mglRenderLinesClipped serves a model that may leave it.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +12,9 @@
 // with the anti-aliased colour line; a later line stands over an earlier one. An end point
 // with w = 0 lands on (0, 0).
 void mglRenderLines(uint8_t* framebuffer, gl_line_t* lineArray, uint32_t numLines);
+// The same lines, but a line whose end points leave the resx x resy frame of the video record
+// is drawn with only its pixels inside the frame stored.
+void mglRenderLinesClipped(uint8_t* framebuffer, gl_line_t* lineArray, uint32_t numLines);
 // One pixel of value 240 per vertex, whatever its colour.
 void mglRenderPoints(uint8_t* framebuffer, gl_vertex_t* vertexArray, uint32_t numVertices);
 

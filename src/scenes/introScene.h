@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 extern uint8_t sceneIntroInited;
+// Milliseconds of intro time: the sum of the timeGone of all intro frames.
 extern uint16_t sceneIntroClock;
 
 void sceneIntroInit(void);
