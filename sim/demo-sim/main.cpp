@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     Options options = demosim::parseArguments(argc, argv);
     options.board.interruptLatency = 12;  // the processor's interrupt entry
     sim::removeTemporariesOnSignal();
-    Outputs outputs;  // after the board is gone: its devices call into them
+    Outputs outputs;  // outlives the board, whose devices call into it
     sim::Board board(options.board);
     const std::string error = openOutputs(options, board, outputs);
     if (!error.empty()) {

@@ -180,7 +180,7 @@ bool VideoEncoder::finish(Cycles end, std::string& error) {
     std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", pictures_.path()};
     if (speaker.frameCount() > 0) {
         // The sound starts where its first frame was sent after reset.
-        const uint64_t delay = speaker.firstTime() * Speaker::kWavRate / kCycleHz;
+        const uint64_t delay = uint64_t((unsigned __int128)speaker.firstTime() * Speaker::kWavRate / kCycleHz);
         args.insert(args.end(), {"-i", sound_.path(), "-map", "0:v:0", "-map", "1:a:0", "-af",
                                  "adelay=delays=" + std::to_string(delay) + "S:all=1,aresample=" +
                                      std::to_string(kAudioRate),
