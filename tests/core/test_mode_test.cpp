@@ -53,10 +53,6 @@ protected:
     }
 };
 
-uint8_t glyphPixel(uint8_t c, int x, int y) {
-    return uint8_t(font_vga8x16[(size_t(c / 16) * 16 + size_t(y)) * 128 + size_t(c % 16) * 8 + size_t(x)]);
-}
-
 bool anyNonZero(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i]) return true;
