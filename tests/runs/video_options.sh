@@ -32,6 +32,17 @@ out=$("$sim" --frames 2 --png "$artifacts/run_png" --png-stride 3 2>&1) || { ech
 [ -d "$artifacts/run_png" ] || { echo "FAIL: the picture directory was not made"; fail=1; }
 echo "$out" | grep -q "pictures written to $artifacts/run_png" || { echo "FAIL: no picture count: $out"; fail=1; }
 
+# Stills: 640 x 480 (4:3); one that no complete frame follows is reported, exit code 1.
+still="$artifacts/run_still.png"
+rm -f "$still"
+out=$("$sim" --seconds 0.5 --still "0.3:$still" 2>&1) || { echo "FAIL: still run: $out"; fail=1; }
+echo "$out" | grep -q "wrote the picture at 0.300 s to $still" || { echo "FAIL: no still report: $out"; fail=1; }
+[ "$(od -An -t x1 -j 16 -N 8 "$still" 2>/dev/null | tr -d ' ')" = 00000280000001e0 ] ||
+    { echo "FAIL: the still is not 640 x 480"; fail=1; }
+expect 1 "a still at the end of the run" --frames 20 --still "0.336:$artifacts/run_late.png"
+[[ $out == *"no picture at 0.336 s for $artifacts/run_late.png"* ]] || { echo "FAIL: late still: $out"; fail=1; }
+[ ! -e "$artifacts/run_late.png" ] || { echo "FAIL: a late still was written"; fail=1; }
+
 # A short video: the monitor's frame rate as an exact fraction, 4:3, one video frame per
 # frame period of the run (black before the signal starts).
 if command -v ffprobe >/dev/null; then
