@@ -40,7 +40,8 @@ add_library(runner STATIC ${RUNNER_SOURCES})
 target_include_directories(runner PUBLIC ${CMAKE_SOURCE_DIR}/sim/runner ${FIRMWARE_INCLUDES})
 target_link_libraries(runner PUBLIC boardmodel)
 
-add_executable(demo-sim ${CMAKE_SOURCE_DIR}/sim/demo-sim/main.cpp $<TARGET_OBJECTS:firmware>)
+file(GLOB DEMO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/demo-sim/*.cpp)
+add_executable(demo-sim ${DEMO_SIM_SOURCES} $<TARGET_OBJECTS:firmware>)
 target_link_libraries(demo-sim PRIVATE runner)
 
 # Tools that run firmware modules on the host (tools/host/<name>.cpp -> <name>).

@@ -10,6 +10,7 @@
 #include "core/board.h"
 #include "devices/button.h"
 #include "devices/monitor.h"
+#include "devices/speaker.h"
 #include "firmware.h"
 #include "fonts/font_vga8x16.h"
 #include "images/images.h"
@@ -48,6 +49,7 @@ protected:
             last = f;
             ++monitorFrames;
         });
+        board.speaker().keepFrames();  // the sound is compared value for value
         sim::startFirmwareFromReset(board);
         // init sets up the codec over I2C (a few ms), then the first pass starts the video.
         board.runFor(kCycleMs * 30);

@@ -3,6 +3,7 @@
 // usage: video_bench [SECONDS] [--main-loop]   (default 5 s)
 //   --main-loop  the firmware waits for the vertical blank in its own thread and flips the
 //                buffers, as the frame loop does, instead of the board running alone
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +16,33 @@
 #include "system/system_stm32f4xx.h"
 #include "video/video.h"
 
+namespace {
+
+int usage(const char* message, const char* arg) {
+    std::fprintf(stderr, "video_bench: %s '%s'\nusage: video_bench [SECONDS] [--main-loop]   (SECONDS above 0, below 1000)\n",
+                 message, arg);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     double seconds = 5.0;
-    bool mainLoop = false;
+    bool mainLoop = false, secondsGiven = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--main-loop") == 0)
+        if (std::strcmp(argv[i], "--main-loop") == 0) {
             mainLoop = true;
-        else
-            seconds = std::atof(argv[i]);
-    }
-    if (!(seconds > 0 && seconds < 1000)) {
-        std::fprintf(stderr, "usage: video_bench [SECONDS] [--main-loop]\n");
-        return 2;
+        } else if (argv[i][0] == '-' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
+            return usage("unknown option", argv[i]);
+        } else {
+            char* end = nullptr;
+            errno = 0;
+            seconds = std::strtod(argv[i], &end);
+            if (secondsGiven) return usage("more than one number of seconds:", argv[i]);
+            if (errno != 0 || end == argv[i] || *end != '\0' || !(seconds > 0 && seconds < 1000))
+                return usage("bad number of seconds", argv[i]);
+            secondsGiven = true;
+        }
     }
     sim::Board board;
     sim::connectFirmware(board);
