@@ -3,7 +3,7 @@ option(DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 
 # Every static object gets a 32-bit address, so the firmware can hand buffer addresses to
 # the 32-bit DMA registers as on the chip.
-add_compile_options(-fno-pie -g)
+add_compile_options(-fno-pie)
 add_link_options(-no-pie)
 # The reset code's section bounds: the host linker has _edata already; the others point at
 # it, so a reset sequence run here would load and zero nothing (the runner starts after it).
@@ -40,7 +40,8 @@ add_library(runner STATIC ${RUNNER_SOURCES})
 target_include_directories(runner PUBLIC ${CMAKE_SOURCE_DIR}/sim/runner ${FIRMWARE_INCLUDES})
 target_link_libraries(runner PUBLIC boardmodel)
 
-add_executable(demo-sim ${CMAKE_SOURCE_DIR}/sim/demo-sim/main.cpp $<TARGET_OBJECTS:firmware>)
+file(GLOB DEMO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/demo-sim/*.cpp)
+add_executable(demo-sim ${DEMO_SIM_SOURCES} $<TARGET_OBJECTS:firmware>)
 target_link_libraries(demo-sim PRIVATE runner)
 
 # Tools that run firmware modules on the host (tools/host/<name>.cpp -> <name>).
@@ -77,7 +78,7 @@ foreach(dir ${TEST_DIRS})
     set_property(TARGET test_${area} APPEND PROPERTY LINK_DEPENDS ${FIRMWARE_SECTIONS})
     target_link_libraries(test_${area} PRIVATE runner GTest::gtest GTest::gtest_main)
     target_compile_definitions(test_${area} PRIVATE
-        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # CTest runs each test in a process of its own; the programs also pass run whole.
     gtest_discover_tests(test_${area} TEST_PREFIX ${area}. DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")

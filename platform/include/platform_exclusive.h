@@ -19,8 +19,6 @@ static inline uint32_t __STREXB(uint8_t value, volatile uint8_t* address) {
     return failed;
 }
 
-static inline void __CLREX(void) { __asm volatile("clrex" ::: "memory"); }
-
 #else  // host build
 
 // The board model serves interrupts only at register accesses and idle hints, never
@@ -30,6 +28,5 @@ static inline uint32_t __STREXB(uint8_t value, volatile uint8_t* address) {
     *address = value;
     return 0;
 }
-static inline void __CLREX(void) {}
 
 #endif

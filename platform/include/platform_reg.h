@@ -15,6 +15,8 @@ typedef volatile uint8_t reg8;
 
 // Hint for wait loops: nothing on the chip.
 #define PLATFORM_IDLE() ((void)0)
+// Hint that the code just did about `cycles` of work: nothing on the chip.
+#define PLATFORM_BUSY(cycles) ((void)(cycles))
 
 #define PLATFORM_SECTION(chip_name, host_name) __attribute__((section(chip_name)))
 
@@ -26,6 +28,9 @@ extern "C" {
 uint32_t platformRegRead(uint32_t address, uint32_t size);
 void platformRegWrite(uint32_t address, uint32_t value, uint32_t size);
 void platformIdle(void);
+// The board model's clock moves on by the cycles the chip needs for work the host does in
+// no time (and the interrupts due meanwhile are served); nothing without a running board.
+void platformBusy(uint32_t cycles);
 // The eight-word exception frame of the hard fault being taken (made by the board model).
 uint32_t* platformFaultFrame(void);
 #ifdef __cplusplus
@@ -74,6 +79,7 @@ static_assert(sizeof(reg32) == 4 && sizeof(reg16) == 2 && sizeof(reg8) == 1, "re
 #endif  // __cplusplus
 
 #define PLATFORM_IDLE() platformIdle()
+#define PLATFORM_BUSY(cycles) platformBusy(cycles)
 
 // Host sections get C-identifier names so the board model can find their bounds.
 #define PLATFORM_SECTION(chip_name, host_name) __attribute__((section(host_name)))

@@ -46,6 +46,8 @@ typedef struct {
 #define TIM_OCMode_Toggle 0x0030u
 #define TIM_OCMode_PWM1 0x0060u
 #define TIM_OCMode_PWM2 0x0070u
+#define TIM_ForcedAction_InActive 0x0040u
+#define TIM_ForcedAction_Active 0x0050u
 #define TIM_OutputState_Disable 0x0000u
 #define TIM_OutputState_Enable 0x0001u
 #define TIM_OutputNState_Disable 0x0000u
@@ -129,6 +131,5 @@ void TIM_CtrlPWMOutputs(TIM_TypeDef* TIMx, FunctionalState NewState);
 void TIM_DMACmd(TIM_TypeDef* TIMx, uint16_t TIM_DMASource, FunctionalState NewState);
 void TIM_ITConfig(TIM_TypeDef* TIMx, uint16_t TIM_IT, FunctionalState NewState);
 void TIM_Cmd(TIM_TypeDef* TIMx, FunctionalState NewState);
-ITStatus TIM_GetITStatus(TIM_TypeDef* TIMx, uint16_t TIM_IT);
 // Clears the given flags; the status register keeps every flag written as 1.
 void TIM_ClearITPendingBit(TIM_TypeDef* TIMx, uint16_t TIM_IT);

@@ -44,34 +44,7 @@ void DMA_Init(DMA_Stream_TypeDef* stream, DMA_InitTypeDef* init) {
     stream->M0AR = init->DMA_Memory0BaseAddr;
 }
 
-void DMA_StructInit(DMA_InitTypeDef* init) {
-    init->DMA_Channel = DMA_Channel_0;
-    init->DMA_PeripheralBaseAddr = 0u;
-    init->DMA_Memory0BaseAddr = 0u;
-    init->DMA_DIR = DMA_DIR_PeripheralToMemory;
-    init->DMA_BufferSize = 0u;
-    init->DMA_PeripheralInc = DMA_PeripheralInc_Disable;
-    init->DMA_MemoryInc = DMA_MemoryInc_Disable;
-    init->DMA_PeripheralDataSize = DMA_PeripheralDataSize_Byte;
-    init->DMA_MemoryDataSize = DMA_MemoryDataSize_Byte;
-    init->DMA_Mode = DMA_Mode_Normal;
-    init->DMA_Priority = DMA_Priority_Low;
-    init->DMA_FIFOMode = DMA_FIFOMode_Disable;
-    init->DMA_FIFOThreshold = DMA_FIFOThreshold_1QuarterFull;
-    init->DMA_MemoryBurst = DMA_MemoryBurst_Single;
-    init->DMA_PeripheralBurst = DMA_PeripheralBurst_Single;
-}
-
 void DMA_Cmd(DMA_Stream_TypeDef* stream, FunctionalState state) {
     platformSetBits(stream->CR, DMA_SxCR_EN, state);
 }
 
-FunctionalState DMA_GetCmdStatus(DMA_Stream_TypeDef* stream) {
-    return (stream->CR & DMA_SxCR_EN) ? ENABLE : DISABLE;
-}
-
-uint16_t DMA_GetCurrDataCounter(DMA_Stream_TypeDef* stream) { return uint16_t(stream->NDTR); }
-
-void DMA_ITConfig(DMA_Stream_TypeDef* stream, uint32_t it, FunctionalState state) {
-    platformSetBits(stream->CR, it, state);
-}

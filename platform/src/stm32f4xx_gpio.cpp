@@ -32,7 +32,5 @@ void GPIO_PinAFConfig(GPIO_TypeDef* GPIOx, uint16_t source, uint8_t af) {
 }
 
 uint8_t GPIO_ReadInputDataBit(GPIO_TypeDef* GPIOx, uint16_t pin) { return (GPIOx->IDR & pin) ? 1 : 0; }
-uint16_t GPIO_ReadInputData(GPIO_TypeDef* GPIOx) { return uint16_t(GPIOx->IDR); }
 void GPIO_SetBits(GPIO_TypeDef* GPIOx, uint16_t pin) { GPIOx->BSRR = pin; }
 void GPIO_ResetBits(GPIO_TypeDef* GPIOx, uint16_t pin) { GPIOx->BSRR = uint32_t(pin) << 16; }
-void GPIO_Write(GPIO_TypeDef* GPIOx, uint16_t value) { GPIOx->ODR = value; }

@@ -3,9 +3,7 @@
 void RCC_AHB1PeriphClockCmd(uint32_t p, FunctionalState s) { platformSetBits(RCC->AHB1ENR, p, s); }
 void RCC_APB1PeriphClockCmd(uint32_t p, FunctionalState s) { platformSetBits(RCC->APB1ENR, p, s); }
 void RCC_APB2PeriphClockCmd(uint32_t p, FunctionalState s) { platformSetBits(RCC->APB2ENR, p, s); }
-void RCC_AHB1PeriphResetCmd(uint32_t p, FunctionalState s) { platformSetBits(RCC->AHB1RSTR, p, s); }
 void RCC_APB1PeriphResetCmd(uint32_t p, FunctionalState s) { platformSetBits(RCC->APB1RSTR, p, s); }
-void RCC_APB2PeriphResetCmd(uint32_t p, FunctionalState s) { platformSetBits(RCC->APB2RSTR, p, s); }
 
 namespace {
 constexpr uint32_t kHsiHz = 16000000u, kHseHz = 8000000u;

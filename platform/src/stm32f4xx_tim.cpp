@@ -110,8 +110,4 @@ void TIM_Cmd(TIM_TypeDef* t, FunctionalState state) {
     platformSetBits(t->CR1, TIM_CR1_CEN, state);
 }
 
-ITStatus TIM_GetITStatus(TIM_TypeDef* t, uint16_t it) {
-    return ((t->SR & it) && (t->DIER & it)) ? SET : RESET;
-}
-
 void TIM_ClearITPendingBit(TIM_TypeDef* t, uint16_t it) { t->SR = uint16_t(~it); }

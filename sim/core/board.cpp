@@ -3,26 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "devices/button.h"
+#include "devices/codec.h"
+#include "devices/leds.h"
+#include "devices/monitor.h"
+#include "devices/ps2_keyboard.h"
+#include "devices/speaker.h"
+#include "dma.h"
+#include "exti.h"
 #include "gpio.h"
+#include "i2c.h"
 #include "nvic.h"
 #include "rcc.h"
-#include "system.h"
-// Video output
-#include "devices/monitor.h"
-#include "dma.h"
-#include "tim.h"
-// Sound
-#include "devices/codec.h"
-#include "devices/speaker.h"
-#include "i2c.h"
 #include "spi.h"
-// Keyboard input
-#include "devices/ps2_keyboard.h"
-#include "exti.h"
 #include "syscfg.h"
-// The user button and the LEDs
-#include "devices/button.h"
-#include "devices/leds.h"
+#include "system.h"
+#include "tim.h"
+#include "stm32f4xx.h"
+#include "stm32f4xx_gpio.h"
 
 namespace sim {
 
@@ -40,12 +38,32 @@ Board::Board(BoardOptions options) : options_(options) {
     nvic_ = std::make_unique<Nvic>(*this);
     sysTick_ = std::make_unique<SysTickTimer>(*this);
     for (int i = 0; i < 5; ++i) gpio_[i] = std::make_unique<Gpio>(*this, char('A' + i));
-    // --- video output ---
     dma_[0] = std::make_unique<Dma>(*this, 1);
     dma_[1] = std::make_unique<Dma>(*this, 2);
-    tim1_ = std::make_unique<Timer>(*this, Timer::Config{"TIM1", 0x40010000, true, true, 25, 27, 26, 24});
-    tim3_ = std::make_unique<Timer>(*this, Timer::Config{"TIM3", 0x40000400, false, false, 29, 29, 29, 29});
-    tim8_ = std::make_unique<Timer>(*this, Timer::Config{"TIM8", 0x40010400, true, true, 44, 46, 45, 43});
+    tim1_ = std::make_unique<Timer>(*this, Timer::Config{.name = "TIM1",
+                                                         .base = TIM1_BASE,
+                                                         .advanced = true,
+                                                         .apb2 = true,
+                                                         .irqUpdate = TIM1_UP_TIM10_IRQn,
+                                                         .irqCompare = TIM1_CC_IRQn,
+                                                         .irqTrigger = TIM1_TRG_COM_TIM11_IRQn,
+                                                         .irqBreak = TIM1_BRK_TIM9_IRQn});
+    tim3_ = std::make_unique<Timer>(*this, Timer::Config{.name = "TIM3",
+                                                         .base = TIM3_BASE,
+                                                         .advanced = false,
+                                                         .apb2 = false,
+                                                         .irqUpdate = TIM3_IRQn,
+                                                         .irqCompare = TIM3_IRQn,
+                                                         .irqTrigger = TIM3_IRQn,
+                                                         .irqBreak = TIM3_IRQn});
+    tim8_ = std::make_unique<Timer>(*this, Timer::Config{.name = "TIM8",
+                                                         .base = TIM8_BASE,
+                                                         .advanced = true,
+                                                         .apb2 = true,
+                                                         .irqUpdate = TIM8_UP_TIM13_IRQn,
+                                                         .irqCompare = TIM8_CC_IRQn,
+                                                         .irqTrigger = TIM8_TRG_COM_TIM14_IRQn,
+                                                         .irqBreak = TIM8_BRK_TIM12_IRQn});
     // Trigger inputs: TIM1 ITR2 = TIM3, TIM3 ITR0 = TIM1, TIM8 ITR0 = TIM1.
     tim1_->connectTriggerInput(2, tim3_.get());
     tim3_->connectTriggerInput(0, tim1_.get());
@@ -55,38 +73,35 @@ Board::Board(BoardOptions options) : options_(options) {
     tim3_->connectUpdateDma(&dma_[0]->stream(2), 5);
     tim8_->connectUpdateDma(&dma_[1]->stream(1), 7);
     // The sync outputs: TIM1 CH1 on PA8 (AF1), TIM3 CH1 on PC6 (AF2).
-    tim1_->connectOutput(1, gpio_[0].get(), 8, 1);
-    tim3_->connectOutput(1, gpio_[2].get(), 6, 2);
+    tim1_->connectOutput(1, gpio_[0].get(), 8, GPIO_AF_TIM1);
+    tim3_->connectOutput(1, gpio_[2].get(), 6, GPIO_AF_TIM3);
     monitor_ = std::make_unique<Monitor>(*this);
-    // --- end video output ---
 
     // Sound: the codec's control bus on PB6/PB9 (AF4), its audio on PA4/PC7/PC10/PC12 (AF6).
-    i2c1_ = std::make_unique<I2c>(*this, "I2C1", 0x40005400, 1u << 21);
+    i2c1_ = std::make_unique<I2c>(*this, "I2C1", I2C1_BASE, RCC_APB1ENR_I2C1EN);
     i2c1_->setPinCheck([this] {
         Gpio& b = gpio('B');
-        return b.mode(6) == Gpio::Alternate && b.alternateFunction(6) == 4 && b.mode(9) == Gpio::Alternate &&
-               b.alternateFunction(9) == 4;
+        return b.mode(6) == Gpio::Alternate && b.alternateFunction(6) == GPIO_AF_I2C1 &&
+               b.mode(9) == Gpio::Alternate && b.alternateFunction(9) == GPIO_AF_I2C1;
     });
     if (options_.codecPresent) {
         codec_ = std::make_unique<Codec>(*this, options_.codecBadRegister);
         i2c1_->attachDevice(*codec_);
     }
     speaker_ = std::make_unique<Speaker>();
-    spi3_ = std::make_unique<Spi>(*this, "SPI3", 0x40003C00, 1u << 15);
+    spi3_ = std::make_unique<Spi>(*this, "SPI3", SPI3_BASE, RCC_APB1ENR_SPI3EN);
     spi3_->setLine([this](Cycles t, bool right, bool first, uint16_t v) {
         auto routed = [this](char port, int pin) {
             Gpio& g = gpio(port);
-            return g.mode(pin) == Gpio::Alternate && g.alternateFunction(pin) == 6;
+            return g.mode(pin) == Gpio::Alternate && g.alternateFunction(pin) == GPIO_AF_SPI3;
         };
         if (routed('A', 4) && routed('C', 7) && routed('C', 10) && routed('C', 12)) speaker_->receive(t, right, first, v);
     });
     // SPI3's transmit request is channel 0 of DMA1 Stream 7.
     spi3_->setTxRequest([this] { dma_[0]->stream(7).request(0); });
-    // --- Keyboard input
     syscfg_ = std::make_unique<Syscfg>(*this);
     exti_ = std::make_unique<Exti>(*this, *syscfg_);
     ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
-    // --- end keyboard input
     button_ = std::make_unique<UserButton>(*this, gpio('A'), 0);
     leds_ = std::make_unique<Leds>(gpio('D'));
     previous_ = g_current;
@@ -106,7 +121,6 @@ Board::~Board() {
     g_current = previous_;
 }
 
-// --- video output ---
 Dma& Board::dma(int unit) {
     if (unit != 1 && unit != 2) {
         std::fprintf(stderr, "board: no DMA controller %d\n", unit);
@@ -119,7 +133,6 @@ void Board::catchUp(Cycles t) {
     dma_[0]->catchUp(t);
     dma_[1]->catchUp(t);
 }
-// --- end video output ---
 
 void Board::attach(Peripheral& p) {
     map_.push_back(&p);
@@ -188,6 +201,17 @@ void Board::idle() {
     if (onFirmwareThread() && stopAt_ < target && stopAt_ > now()) target = stopAt_;
     advanceTo(target);
     syncPoint();
+}
+
+void Board::busy(Cycles cycles) {
+    if (!onFirmwareThread()) return;
+    const Cycles end = now() + cycles;
+    while (now() < end) {
+        Cycles target = end;
+        if (stopAt_ > now() && stopAt_ < target) target = stopAt_;
+        advanceTo(target);
+        syncPoint();
+    }
 }
 
 void Board::advanceTo(Cycles t) {

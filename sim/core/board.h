@@ -22,23 +22,21 @@ class Scb;
 class Nvic;
 class SysTickTimer;
 class Gpio;
-// --- video output ---
 class Dma;
 class Timer;
 class Monitor;
-// --- end video output ---
-// Sound
 class I2c;
 class Spi;
 class Codec;
 class Speaker;
-// Keyboard input: external interrupt routing and the PS/2 keyboard.
 class Syscfg;
 class Exti;
 class Ps2Keyboard;
-// The user button and the LEDs.
 class UserButton;
 class Leds;
+
+// The Cortex-M4's interrupt entry: cycles from a device's request to its handler's start.
+constexpr Cycles kInterruptEntryCycles = 12;
 
 struct BoardOptions {
     bool crystal = true;          // the 8 MHz crystal starts
@@ -51,11 +49,9 @@ struct BoardOptions {
     // Sound: the codec on I2C1.
     bool codecPresent = true;     // false: nothing answers at the codec's address
     int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
-    // --- video output ---
-    // Cycles from a device's interrupt request to its handler's start (the processor's
-    // entry latency; 12 on the Cortex-M4). 0 runs handlers at the request.
-    Cycles interruptLatency = 0;
-    // --- end video output ---
+    // Cycles from a device's interrupt request to its handler's start; 0 runs handlers at
+    // the request.
+    Cycles interruptLatency = kInterruptEntryCycles;
 };
 
 // Cycles a read of a status register costs the processor.
@@ -90,6 +86,9 @@ public:
 
     // The firmware's wait-loop hint: the processor has nothing to do until the next event.
     void idle();
+    // The firmware's hint that its code just did `cycles` of work: on its thread the clock
+    // moves on by them, serving what falls due meanwhile; elsewhere nothing happens.
+    void busy(Cycles cycles);
 
     // Register writes of the firmware, in order.
     struct WriteRecord {
@@ -100,7 +99,6 @@ public:
     };
     void recordWrites(bool on) { recording_ = on; }
     const std::vector<WriteRecord>& writes() const { return writes_; }
-    void clearWrites() { writes_.clear(); }
 
     // Interrupts. The handler of a vector number (16 + n for device interrupt n) comes
     // from the vector table the firmware was linked with.
@@ -133,10 +131,8 @@ public:
     Pwr& pwr() { return *pwr_; }
     Scb& scb() { return *scb_; }
     Nvic& nvic() { return *nvic_; }
-    SysTickTimer& sysTick() { return *sysTick_; }
     Gpio& gpio(char port);  // 'A' to 'E'
 
-    // --- video output ---
     Dma& dma(int unit);  // 1 or 2
     Timer& tim1() { return *tim1_; }
     Timer& tim3() { return *tim3_; }
@@ -144,17 +140,14 @@ public:
     Monitor& monitor() { return *monitor_; }  // the VGA monitor on the video connector
     // Brings the DMA streams' paced runs up to time t (before anything else may look).
     void catchUp(Cycles t);
-    // --- end video output ---
     // Sound: I2C1 with the codec, SPI3 (I2S3) and the speaker on its data line.
     I2c& i2c1() { return *i2c1_; }
     Spi& spi3() { return *spi3_; }
     Codec* codec() { return codec_.get(); }  // null when the codec is missing
     Speaker& speaker() { return *speaker_; }
-    // --- Keyboard input: external interrupts and the PS/2 keyboard (clock PA2, data PA1).
+    // Keyboard input: external interrupts and the PS/2 keyboard (clock PA2, data PA1).
     Syscfg& syscfg() { return *syscfg_; }
-    Exti& exti() { return *exti_; }
     Ps2Keyboard& ps2Keyboard() { return *ps2Keyboard_; }
-    // --- end keyboard input
     UserButton& button() { return *button_; }  // PA0
     Leds& leds() { return *leds_; }              // PD12 to PD15
 
@@ -198,21 +191,16 @@ private:
     std::unique_ptr<Nvic> nvic_;
     std::unique_ptr<SysTickTimer> sysTick_;
     std::unique_ptr<Gpio> gpio_[5];
-    // --- video output ---
     std::unique_ptr<Dma> dma_[2];
     std::unique_ptr<Timer> tim1_, tim3_, tim8_;
     std::unique_ptr<Monitor> monitor_;
-    // --- end video output ---
-    // Sound
     std::unique_ptr<I2c> i2c1_;
     std::unique_ptr<Spi> spi3_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<Speaker> speaker_;
-    // --- Keyboard input
     std::unique_ptr<Syscfg> syscfg_;
     std::unique_ptr<Exti> exti_;
     std::unique_ptr<Ps2Keyboard> ps2Keyboard_;
-    // --- end keyboard input
     std::unique_ptr<UserButton> button_;
     std::unique_ptr<Leds> leds_;
     Board* previous_ = nullptr;

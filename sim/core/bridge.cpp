@@ -21,4 +21,7 @@ extern "C" void platformRegWrite(uint32_t address, uint32_t value, uint32_t size
     board().write(address, value, size);
 }
 extern "C" void platformIdle(void) { board().idle(); }
+extern "C" void platformBusy(uint32_t cycles) {
+    if (sim::Board* b = sim::Board::current()) b->busy(cycles);
+}
 extern "C" uint32_t* platformFaultFrame(void) { return board().faultFrame(); }

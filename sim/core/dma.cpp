@@ -4,6 +4,7 @@
 
 #include "gpio.h"
 #include "nvic.h"
+#include "stm32f4xx.h"
 
 // The host's DMA-reachable sections, when the program has them.
 extern "C" {
@@ -17,21 +18,25 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t LISR = 0x00, HISR = 0x04, LIFCR = 0x08, HIFCR = 0x0C, STREAMS = 0x10, STREAM_SIZE = 0x18;
-constexpr uint32_t CR = 0x00, NDTR = 0x04, PAR = 0x08, M0AR = 0x0C, M1AR = 0x10, FCR = 0x14;
+constexpr uint32_t LISR = offsetof(DMA_TypeDef, LISR), HISR = offsetof(DMA_TypeDef, HISR),
+                   LIFCR = offsetof(DMA_TypeDef, LIFCR), HIFCR = offsetof(DMA_TypeDef, HIFCR),
+                   STREAMS = DMA_STREAM_BASE(0u, 0), STREAM_SIZE = sizeof(DMA_Stream_TypeDef);
+constexpr uint32_t CR = offsetof(DMA_Stream_TypeDef, CR), NDTR = offsetof(DMA_Stream_TypeDef, NDTR),
+                   PAR = offsetof(DMA_Stream_TypeDef, PAR), M0AR = offsetof(DMA_Stream_TypeDef, M0AR),
+                   M1AR = offsetof(DMA_Stream_TypeDef, M1AR), FCR = offsetof(DMA_Stream_TypeDef, FCR);
 
 // CR fields.
-constexpr uint32_t kDmeie = 1u << 1, kTeie = 1u << 2, kHtie = 1u << 3, kTcie = 1u << 4;
-constexpr uint32_t kCirc = 1u << 8, kPinc = 1u << 9, kMinc = 1u << 10, kPincos = 1u << 15;
+constexpr uint32_t kDmeie = DMA_SxCR_DMEIE, kTeie = DMA_SxCR_TEIE, kHtie = DMA_SxCR_HTIE, kTcie = DMA_SxCR_TCIE;
+constexpr uint32_t kCirc = DMA_SxCR_CIRC, kPinc = DMA_SxCR_PINC, kMinc = DMA_SxCR_MINC, kPincos = DMA_SxCR_PINCOS;
 constexpr uint32_t kCrWritable = 0x0FEFFFFFu;  // all but the reserved bits
 constexpr uint32_t kCrInterruptEnables = kDmeie | kTeie | kHtie | kTcie;
 // FCR fields.
-constexpr uint32_t kFeie = 1u << 7, kDmdis = 1u << 2, kFth = 3u;
+constexpr uint32_t kFeie = DMA_SxFCR_FEIE, kDmdis = DMA_SxFCR_DMDIS, kFth = DMA_SxFCR_FTH;
 
 constexpr uint32_t kFifoBytes = 16;
 
 // Position of stream n's six flag bits in LISR/HISR.
-constexpr uint32_t kFlagShift[4] = {0, 6, 16, 22};
+constexpr uint32_t kFlagShift[4] = {DMA_LISR_FEIF0_Pos, DMA_LISR_FEIF1_Pos, DMA_LISR_FEIF2_Pos, DMA_LISR_FEIF3_Pos};
 
 std::vector<DmaMemoryRegion>& regions() {
     static std::vector<DmaMemoryRegion> list = [] {
@@ -50,9 +55,6 @@ std::vector<DmaMemoryRegion>& regions() {
 }  // namespace
 
 // ---- memory ---------------------------------------------------------------------------
-
-void Dma::addMemory(DmaMemoryRegion region) { regions().push_back(region); }
-void Dma::clearMemory() { regions().clear(); }
 
 uint8_t* Dma::memory(uint32_t address, uint32_t size) {
     for (const DmaMemoryRegion& r : regions())
@@ -318,7 +320,7 @@ void DmaStream::updateLine() {
 // ---- controller -----------------------------------------------------------------------
 
 Dma::Dma(Board& board, int unit)
-    : Peripheral(board, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? 0x40026000u : 0x40026400u, 0x400), unit_(unit) {
+    : Peripheral(board, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? DMA1_BASE : DMA2_BASE, 0x400), unit_(unit) {
     for (int n = 0; n < 8; ++n) streams_.push_back(std::make_unique<DmaStream>(*this, n));
     board.attach(*this);
 }
@@ -334,8 +336,10 @@ void Dma::catchUpRuns(Cycles t) {
 }
 
 int Dma::irq(int n) const {
-    static constexpr int kDma1[8] = {11, 12, 13, 14, 15, 16, 17, 47};
-    static constexpr int kDma2[8] = {56, 57, 58, 59, 60, 68, 69, 70};
+    static constexpr int kDma1[8] = {DMA1_Stream0_IRQn, DMA1_Stream1_IRQn, DMA1_Stream2_IRQn, DMA1_Stream3_IRQn,
+                                     DMA1_Stream4_IRQn, DMA1_Stream5_IRQn, DMA1_Stream6_IRQn, DMA1_Stream7_IRQn};
+    static constexpr int kDma2[8] = {DMA2_Stream0_IRQn, DMA2_Stream1_IRQn, DMA2_Stream2_IRQn, DMA2_Stream3_IRQn,
+                                     DMA2_Stream4_IRQn, DMA2_Stream5_IRQn, DMA2_Stream6_IRQn, DMA2_Stream7_IRQn};
     return unit_ == 1 ? kDma1[n] : kDma2[n];
 }
 

@@ -4,8 +4,7 @@
 // A stream reaches memory only in SRAM1 and SRAM2 (as on the chip, where the bus matrix
 // gives the DMA no path to the core-coupled RAM): an access anywhere else is a transfer
 // error, and nothing is copied. On the host these banks are the sections `sram1` and
-// `sram2` the firmware places its DMA buffers in; an instruction emulator registers its
-// own memory instead (addMemory).
+// `sram2` the firmware places its DMA buffers in.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -134,11 +133,8 @@ public:
     void write(uint32_t offset, uint32_t value, uint32_t size) override;
     uint32_t readCost(uint32_t offset) const override;
 
-    // Memory the streams may reach. Unless regions are added, it is the host's `sram1`
-    // and `sram2` sections (when a program has them).
-    static void addMemory(DmaMemoryRegion region);
-    static void clearMemory();
-    // The host address of `size` bytes at bus address `address`, or null when they do
+    // Memory the streams may reach: the host's `sram1` and `sram2` sections (when a
+    // program has them). The host address of `size` bytes at bus address `address`, or null when they do
     // not lie within one region.
     static uint8_t* memory(uint32_t address, uint32_t size);
 

@@ -2,19 +2,23 @@
 
 #include "gpio.h"
 #include "nvic.h"
+#include "stm32f4xx.h"
 #include "syscfg.h"
 
 namespace sim {
 
 namespace {
-constexpr uint32_t IMR = 0x00, EMR = 0x04, RTSR = 0x08, FTSR = 0x0C, SWIER = 0x10, PR = 0x14;
+constexpr uint32_t IMR = offsetof(EXTI_TypeDef, IMR), EMR = offsetof(EXTI_TypeDef, EMR),
+                   RTSR = offsetof(EXTI_TypeDef, RTSR), FTSR = offsetof(EXTI_TypeDef, FTSR),
+                   SWIER = offsetof(EXTI_TypeDef, SWIER), PR = offsetof(EXTI_TypeDef, PR);
 constexpr uint32_t kLineMask = (1u << Exti::kLines) - 1;
 // Interrupts of lines 16 to 22: PVD, RTC alarm, USB FS wake-up, Ethernet wake-up,
 // USB HS wake-up, tamper and time stamp, RTC wake-up.
-constexpr int kUpperIrqs[7] = {1, 41, 42, 62, 76, 2, 3};
+constexpr int kUpperIrqs[7] = {PVD_IRQn,      RTC_Alarm_IRQn,  OTG_FS_WKUP_IRQn, ETH_WKUP_IRQn,
+                               OTG_HS_WKUP_IRQn, TAMP_STAMP_IRQn, RTC_WKUP_IRQn};
 }  // namespace
 
-Exti::Exti(Board& board, Syscfg& syscfg) : RegisterFile(board, "EXTI", 0x40013C00u, 0x400), syscfg_(syscfg) {
+Exti::Exti(Board& board, Syscfg& syscfg) : RegisterFile(board, "EXTI", EXTI_BASE, 0x400), syscfg_(syscfg) {
     board.attach(*this);
     for (int port = 0; port < 5; ++port) {
         watches_[port].exti = this;
@@ -39,9 +43,9 @@ uint32_t Exti::watchedPins(int port) const {
 }
 
 int Exti::irqOfLine(int line) {
-    if (line < 5) return 6 + line;
-    if (line < 10) return 23;
-    if (line < 16) return 40;
+    if (line < 5) return EXTI0_IRQn + line;
+    if (line < 10) return EXTI9_5_IRQn;
+    if (line < 16) return EXTI15_10_IRQn;
     return kUpperIrqs[line - 16];
 }
 

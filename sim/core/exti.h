@@ -6,6 +6,7 @@
 #pragma once
 #include "gpio.h"
 #include "register_file.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
@@ -16,7 +17,7 @@ public:
     Exti(Board& board, Syscfg& syscfg);
 
     static constexpr int kLines = 23;
-    uint32_t pending() const { return reg(0x14); }
+    uint32_t pending() const { return reg(offsetof(EXTI_TypeDef, PR)); }
     // The device interrupt a line requests (EXTI0 = 6, ..., EXTI2 = 8, ..., EXTI15_10 = 40).
     static int irqOfLine(int line);
 

@@ -1,13 +1,18 @@
 #include "gpio.h"
 
+#include "stm32f4xx.h"
+
 namespace sim {
 
 namespace {
-constexpr uint32_t MODER = 0x00, OSPEEDR = 0x08, PUPDR = 0x0C, IDR = 0x10, ODR = 0x14, BSRR = 0x18;
+constexpr uint32_t MODER = offsetof(GPIO_TypeDef, MODER), OSPEEDR = offsetof(GPIO_TypeDef, OSPEEDR),
+                   PUPDR = offsetof(GPIO_TypeDef, PUPDR), IDR = offsetof(GPIO_TypeDef, IDR),
+                   ODR = offsetof(GPIO_TypeDef, ODR), BSRR = offsetof(GPIO_TypeDef, BSRR),
+                   AFRL = offsetof(GPIO_TypeDef, AFR[0]), AFRH = offsetof(GPIO_TypeDef, AFR[1]);
 }
 
 Gpio::Gpio(Board& board, char port)
-    : RegisterFile(board, std::string("GPIO") + port, 0x40020000u + 0x400u * uint32_t(port - 'A'), 0x400),
+    : RegisterFile(board, std::string("GPIO") + port, GPIOA_BASE + (GPIOB_BASE - GPIOA_BASE) * uint32_t(port - 'A'), 0x400),
       port_(port) {
     // Reset values: the debug pins of ports A and B are in their alternate functions.
     if (port == 'A') {
@@ -124,7 +129,7 @@ void Gpio::writeWord(uint32_t offset, uint32_t value) {
         break;
     default:
         RegisterFile::writeWord(offset, value);
-        if (offset == MODER || offset == PUPDR || offset == 0x20 || offset == 0x24) updateMasks();
+        if (offset == MODER || offset == PUPDR || offset == AFRL || offset == AFRH) updateMasks();
         break;
     }
     update();

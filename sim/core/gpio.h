@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "register_file.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
@@ -57,10 +58,12 @@ public:
 
     enum Mode : uint8_t { Input = 0, Output = 1, Alternate = 2, Analog = 3 };
     char port() const { return port_; }
-    Mode mode(int pin) const { return Mode((reg(0x00) >> (2 * pin)) & 3); }
-    uint32_t alternateFunction(int pin) const { return (reg(0x20 + 4 * (pin / 8)) >> (4 * (pin % 8))) & 0xF; }
-    uint32_t pull(int pin) const { return (reg(0x0C) >> (2 * pin)) & 3; }  // 1 up, 2 down
-    uint16_t odr() const { return uint16_t(reg(0x14)); }
+    Mode mode(int pin) const { return Mode((reg(offsetof(GPIO_TypeDef, MODER)) >> (2 * pin)) & 3); }
+    uint32_t alternateFunction(int pin) const {
+        return (reg(offsetof(GPIO_TypeDef, AFR) + 4 * (pin / 8)) >> (4 * (pin % 8))) & 0xF;
+    }
+    uint32_t pull(int pin) const { return (reg(offsetof(GPIO_TypeDef, PUPDR)) >> (2 * pin)) & 3; }  // 1 up, 2 down
+    uint16_t odr() const { return uint16_t(reg(offsetof(GPIO_TypeDef, ODR))); }
 
     // Levels of all pins now: outputs from ODR, alternate-function pins from the
     // peripheral driving them, inputs from the device on the pin or their pull.

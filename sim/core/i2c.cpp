@@ -1,24 +1,23 @@
 #include "i2c.h"
 
 #include "rcc.h"
-#include "stm32f4xx_bits.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 namespace {
-constexpr uint32_t CR1 = 0x00, CR2 = 0x04, OAR1 = 0x08, OAR2 = 0x0C, DR = 0x10, SR1 = 0x14, SR2 = 0x18, CCR = 0x1C,
-                   TRISE = 0x20, FLTR = 0x24;
-constexpr uint32_t APB1RSTR = 0x20, APB1ENR = 0x40;
+constexpr uint32_t CR1 = offsetof(I2C_TypeDef, CR1), CR2 = offsetof(I2C_TypeDef, CR2),
+                   OAR1 = offsetof(I2C_TypeDef, OAR1), OAR2 = offsetof(I2C_TypeDef, OAR2),
+                   DR = offsetof(I2C_TypeDef, DR), SR1 = offsetof(I2C_TypeDef, SR1), SR2 = offsetof(I2C_TypeDef, SR2),
+                   CCR = offsetof(I2C_TypeDef, CCR), TRISE = offsetof(I2C_TypeDef, TRISE),
+                   FLTR = offsetof(I2C_TypeDef, FLTR);
 // SR1 flags cleared by writing 0 (bus errors, arbitration, acknowledge failure, ...).
 constexpr uint32_t kSr1WriteZeroToClear = 0xDF00;
 constexpr uint32_t kCr1Bits = 0xBFFB;
 }  // namespace
 
 I2c::I2c(Board& board, const char* name, uint32_t base, uint32_t enableBit)
-    : Peripheral(board, name, base, 0x400), enableBit_(enableBit) {
-    board.attach(*this);
-    board.rcc().onReset(APB1RSTR, enableBit, [this] { reset(); });
-}
+    : Apb1Peripheral(board, name, base, enableBit) {}
 
 void I2c::reset() {
     for (auto id : events_) board_.scheduler().cancel(id);
@@ -31,8 +30,6 @@ void I2c::reset() {
     phase_ = Phase::Idle;
     selected_ = nullptr;
 }
-
-bool I2c::clocked() const { return board_.rcc().clockEnabled(APB1ENR, enableBit_); }
 
 double I2c::bitCycles() const {
     double pclk1 = board_.rcc().pclk1Hz();

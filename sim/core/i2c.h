@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "board.h"
+#include "apb1_peripheral.h"
 
 namespace sim {
 
@@ -26,7 +26,7 @@ public:
     virtual void busStop() {}
 };
 
-class I2c : public Peripheral {
+class I2c : public Apb1Peripheral {
 public:
     // `enableBit` is the peripheral's bit in RCC APB1ENR and APB1RSTR.
     I2c(Board& board, const char* name, uint32_t base, uint32_t enableBit);
@@ -43,7 +43,6 @@ public:
     double bitCycles() const;
     uint32_t sr1() const { return sr1_; }
     uint32_t sr2() const { return sr2_; }
-    uint32_t cr1() const { return cr1_; }
     // Reads of SR1 and SR2 so far (each poll of a wait loop reads one or both).
     uint64_t statusReads() const { return statusReads_; }
     Cycles lastStatusRead() const { return lastStatusRead_; }
@@ -51,8 +50,7 @@ public:
 private:
     enum class Phase { Idle, Addressing, Transmitting, Receiving };
 
-    void reset();
-    bool clocked() const;
+    void reset() override;
     void writeCr1(uint32_t value);
     void writeDr(uint32_t value);
     uint32_t readDr();
@@ -66,7 +64,6 @@ private:
     void byteReceived();
     I2cDevice* selected() const { return selected_; }
 
-    uint32_t enableBit_;
     uint32_t cr1_ = 0, cr2_ = 0, oar1_ = 0, oar2_ = 0, ccr_ = 0, trise_ = 2, fltr_ = 0;
     uint32_t sr1_ = 0, sr2_ = 0;
     uint8_t dr_ = 0;

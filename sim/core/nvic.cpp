@@ -3,11 +3,12 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t ISER = 0x000, ICER = 0x080, ISPR = 0x100, ICPR = 0x180, IABR = 0x200, IP = 0x300,
-                   STIR = 0xE00;
+constexpr uint32_t ISER = offsetof(NVIC_Type, ISER), ICER = offsetof(NVIC_Type, ICER),
+                   ISPR = offsetof(NVIC_Type, ISPR), ICPR = offsetof(NVIC_Type, ICPR),
+                   IABR = offsetof(NVIC_Type, IABR), IP = offsetof(NVIC_Type, IP), STIR = offsetof(NVIC_Type, STIR);
 }
 
-Nvic::Nvic(Board& board) : RegisterFile(board, "NVIC", 0xE000E100, 0xE04) { board.attach(*this); }
+Nvic::Nvic(Board& board) : RegisterFile(board, "NVIC", NVIC_BASE, STIR + 4) { board.attach(*this); }
 
 void Nvic::setLine(int irq, bool level) {
     if (level && !line_.test(irq)) pendFromLine(irq);

@@ -3,12 +3,13 @@
 #include <bitset>
 
 #include "register_file.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 class Nvic : public RegisterFile {
 public:
-    static constexpr int kIrqs = 82;
+    static constexpr int kIrqs = PLATFORM_DEVICE_IRQ_COUNT;
     explicit Nvic(Board& board);
 
     // A device's interrupt request line: a rising level sets the pending bit, and a level

@@ -1,27 +1,28 @@
 #include "rcc.h"
 
-#include "stm32f4xx_bits.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 namespace {
-constexpr uint32_t CR = 0x00, PLLCFGR = 0x04, CFGR = 0x08, PLLI2SCFGR = 0x84;
+constexpr uint32_t CR = offsetof(RCC_TypeDef, CR), PLLCFGR = offsetof(RCC_TypeDef, PLLCFGR),
+                   CFGR = offsetof(RCC_TypeDef, CFGR), PLLI2SCFGR = offsetof(RCC_TypeDef, PLLI2SCFGR);
 constexpr double kHsiHz = 16e6, kHseHz = 8e6;
 // Bits of CR the firmware may write (the ready flags and calibration are read-only).
 constexpr uint32_t kCrWritable = RCC_CR_HSION | RCC_CR_HSITRIM | RCC_CR_HSEON | RCC_CR_HSEBYP |
                                  RCC_CR_CSSON | RCC_CR_PLLON | RCC_CR_PLLI2SON;
 }  // namespace
 
-Rcc::Rcc(Board& board) : Peripheral(board, "RCC", 0x40023800, 0x400) {
+Rcc::Rcc(Board& board) : Peripheral(board, "RCC", RCC_BASE, 0x400) {
     regs_[CR / 4] = 0x00000083;
     regs_[PLLCFGR / 4] = 0x24003010;
-    regs_[0x30 / 4] = 0x00100000;  // AHB1ENR: CCM data RAM clock on
-    regs_[0x50 / 4] = 0x7E6791FF;
-    regs_[0x54 / 4] = 0x000000F1;
-    regs_[0x58 / 4] = 0x00000001;
-    regs_[0x60 / 4] = 0x36FEC9FF;
-    regs_[0x64 / 4] = 0x00075F33;
-    regs_[0x74 / 4] = 0x0E000000;
+    regs_[offsetof(RCC_TypeDef, AHB1ENR) / 4] = 0x00100000;  // the CCM data RAM clock on
+    regs_[offsetof(RCC_TypeDef, AHB1LPENR) / 4] = 0x7E6791FF;
+    regs_[offsetof(RCC_TypeDef, AHB2LPENR) / 4] = 0x000000F1;
+    regs_[offsetof(RCC_TypeDef, AHB3LPENR) / 4] = 0x00000001;
+    regs_[offsetof(RCC_TypeDef, APB1LPENR) / 4] = 0x36FEC9FF;
+    regs_[offsetof(RCC_TypeDef, APB2LPENR) / 4] = 0x00075F33;
+    regs_[offsetof(RCC_TypeDef, CSR) / 4] = 0x0E000000;
     regs_[PLLI2SCFGR / 4] = 0x20003000;
     board.attach(*this);
 }
@@ -111,7 +112,7 @@ void Rcc::write(uint32_t offset, uint32_t value, uint32_t size) {
     default: {
         uint32_t rose = value & ~regs_[word];
         regs_[word] = value;
-        if (aligned >= 0x10 && aligned <= 0x24 && rose)
+        if (aligned >= offsetof(RCC_TypeDef, AHB1RSTR) && aligned <= offsetof(RCC_TypeDef, APB2RSTR) && rose)
             for (auto& l : resetListeners_)
                 if (l.offset == aligned && (rose & l.mask)) l.fn();
         break;

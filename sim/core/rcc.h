@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
@@ -47,7 +48,7 @@ private:
     void setReady(uint32_t bit, bool on);
     void scheduleLock(uint32_t readyBit, uint32_t onBit, Scheduler::EventId* ev);
 
-    static constexpr uint32_t kWords = 0x88 / 4;
+    static constexpr uint32_t kWords = sizeof(RCC_TypeDef) / 4;
     uint32_t regs_[kWords] = {};
     uint32_t crReadsSinceHseOn_ = 0;
     Scheduler::EventId hseEvent_ = 0, pllEvent_ = 0, i2sEvent_ = 0;

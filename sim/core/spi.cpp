@@ -3,22 +3,21 @@
 #include <cmath>
 
 #include "rcc.h"
-#include "stm32f4xx_bits.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 namespace {
-constexpr uint32_t CR1 = 0x00, CR2 = 0x04, SR = 0x08, DR = 0x0C, CRCPR = 0x10, RXCRCR = 0x14, TXCRCR = 0x18,
-                   I2SCFGR = 0x1C, I2SPR = 0x20;
-constexpr uint32_t APB1RSTR = 0x20, APB1ENR = 0x40;
+constexpr uint32_t CR1 = offsetof(SPI_TypeDef, CR1), CR2 = offsetof(SPI_TypeDef, CR2),
+                   SR = offsetof(SPI_TypeDef, SR), DR = offsetof(SPI_TypeDef, DR),
+                   CRCPR = offsetof(SPI_TypeDef, CRCPR), RXCRCR = offsetof(SPI_TypeDef, RXCRCR),
+                   TXCRCR = offsetof(SPI_TypeDef, TXCRCR), I2SCFGR = offsetof(SPI_TypeDef, I2SCFGR),
+                   I2SPR = offsetof(SPI_TypeDef, I2SPR);
 constexpr uint32_t kMasterTransmit = 2u << SPI_I2SCFGR_I2SCFG_Pos;
 }  // namespace
 
 Spi::Spi(Board& board, const char* name, uint32_t base, uint32_t enableBit)
-    : Peripheral(board, name, base, 0x400), enableBit_(enableBit) {
-    board.attach(*this);
-    board.rcc().onReset(APB1RSTR, enableBit, [this] { reset(); });
-}
+    : Apb1Peripheral(board, name, base, enableBit) {}
 
 void Spi::reset() {
     stop();
@@ -29,8 +28,6 @@ void Spi::reset() {
     txBuffer_ = shift_ = 0;
     txFull_ = false;
 }
-
-bool Spi::clocked() const { return board_.rcc().clockEnabled(APB1ENR, enableBit_); }
 
 uint32_t Spi::readCost(uint32_t offset) const { return offset == SR ? kStatusReadCost : 0; }
 

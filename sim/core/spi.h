@@ -6,11 +6,11 @@
 #pragma once
 #include <functional>
 
-#include "board.h"
+#include "apb1_peripheral.h"
 
 namespace sim {
 
-class Spi : public Peripheral {
+class Spi : public Apb1Peripheral {
 public:
     // `enableBit` is the peripheral's bit in RCC APB1ENR and APB1RSTR.
     Spi(Board& board, const char* name, uint32_t base, uint32_t enableBit);
@@ -39,8 +39,7 @@ public:
     uint32_t i2spr() const { return i2spr_; }
 
 private:
-    void reset();
-    bool clocked() const;
+    void reset() override;
     void writeI2scfgr(uint32_t value);
     void writeDr(uint16_t value);
     void setTxe(bool on);
@@ -50,7 +49,6 @@ private:
     void slot();
     int halfWordsPerChannel() const;
 
-    uint32_t enableBit_;
     uint32_t cr1_ = 0, cr2_ = 0, sr_ = 0x0002, crcpr_ = 7, i2scfgr_ = 0, i2spr_ = 0x0002;
     uint16_t txBuffer_ = 0, shift_ = 0;
     bool txFull_ = false;

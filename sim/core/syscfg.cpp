@@ -1,18 +1,20 @@
 #include "syscfg.h"
 
 #include "rcc.h"
-#include "stm32f4xx_bits.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 namespace {
-constexpr uint32_t MEMRMP = 0x00, PMC = 0x04, EXTICR1 = 0x08, EXTICR4 = 0x14, CMPCR = 0x20;
+constexpr uint32_t MEMRMP = offsetof(SYSCFG_TypeDef, MEMRMP), PMC = offsetof(SYSCFG_TypeDef, PMC),
+                   EXTICR1 = offsetof(SYSCFG_TypeDef, EXTICR[0]), EXTICR4 = offsetof(SYSCFG_TypeDef, EXTICR[3]),
+                   CMPCR = offsetof(SYSCFG_TypeDef, CMPCR);
 }
 
-Syscfg::Syscfg(Board& board) : RegisterFile(board, "SYSCFG", 0x40013800u, 0x400) { board.attach(*this); }
+Syscfg::Syscfg(Board& board) : RegisterFile(board, "SYSCFG", SYSCFG_BASE, 0x400) { board.attach(*this); }
 
 void Syscfg::writeWord(uint32_t offset, uint32_t value) {
-    if (!(board_.rcc().reg(0x44) & RCC_APB2ENR_SYSCFGEN)) return;
+    if (!(board_.rcc().reg(offsetof(RCC_TypeDef, APB2ENR)) & RCC_APB2ENR_SYSCFGEN)) return;
     if (offset == MEMRMP)
         word(offset) = value & SYSCFG_MEMRM_MEM_MODE_Msk;
     else if (offset == PMC)

@@ -3,6 +3,7 @@
 // writes while its clock (RCC APB2ENR SYSCFGEN) is off.
 #pragma once
 #include "register_file.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
@@ -11,7 +12,7 @@ public:
     explicit Syscfg(Board& board);
 
     // The port (0 = A, 1 = B, ...) whose pin of the same number drives line 0 to 15.
-    int extiPort(int line) const { return int((reg(0x08 + 4 * uint32_t(line / 4)) >> (4 * (line % 4))) & 0xF); }
+    int extiPort(int line) const { return int((reg(offsetof(SYSCFG_TypeDef, EXTICR) + 4 * uint32_t(line / 4)) >> (4 * (line % 4))) & 0xF); }
 
 protected:
     void writeWord(uint32_t offset, uint32_t value) override;

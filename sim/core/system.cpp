@@ -1,51 +1,55 @@
 #include "system.h"
 
+#include "stm32f4xx.h"
+
 namespace sim {
 
-Flash::Flash(Board& board) : RegisterFile(board, "FLASH", 0x40023C00, 0x400) {
-    word(0x10) = 0x80000000;  // CR: locked
-    word(0x14) = 0x0FFFAAED;  // OPTCR as shipped
+Flash::Flash(Board& board) : RegisterFile(board, "FLASH", FLASH_R_BASE, 0x400) {
+    word(offsetof(FLASH_TypeDef, CR)) = FLASH_CR_LOCK;
+    word(offsetof(FLASH_TypeDef, OPTCR)) = 0x0FFFAAED;  // as shipped
     board.attach(*this);
 }
 
 void Flash::writeWord(uint32_t offset, uint32_t value) {
-    if (offset == 0x00) value &= 0x0707;  // ACR: latency, prefetch, caches (the cache resets read 0)
+    if (offset == offsetof(FLASH_TypeDef, ACR))  // latency, prefetch, caches (the cache resets read 0)
+        value &= FLASH_ACR_LATENCY | FLASH_ACR_PRFTEN | FLASH_ACR_ICEN | FLASH_ACR_DCEN;
     RegisterFile::writeWord(offset, value);
 }
 
-Pwr::Pwr(Board& board) : RegisterFile(board, "PWR", 0x40007000, 0x400) {
-    word(0x04) = 0x00004000;  // CSR: VOSRDY
+Pwr::Pwr(Board& board) : RegisterFile(board, "PWR", PWR_BASE, 0x400) {
+    word(offsetof(PWR_TypeDef, CSR)) = PWR_CSR_VOSRDY;
     board.attach(*this);
 }
 
 void Pwr::writeWord(uint32_t offset, uint32_t value) {
-    if (offset == 0x04) return;  // CSR holds flags only
+    if (offset == offsetof(PWR_TypeDef, CSR)) return;  // flags only
     RegisterFile::writeWord(offset, value);
 }
 
-Scb::Scb(Board& board) : RegisterFile(board, "SCB", 0xE000ED00, 0x90) {
-    word(0x00) = 0x410FC241;
+Scb::Scb(Board& board) : RegisterFile(board, "SCB", SCB_BASE, sizeof(SCB_Type)) {
+    word(offsetof(SCB_Type, CPUID)) = 0x410FC241;  // Cortex-M4 r0p1
     board.attach(*this);
 }
 
 uint32_t Scb::readWord(uint32_t offset) {
-    if (offset == 0x0C) return 0xFA050000u | (reg(0x0C) & 0xFFFF);  // AIRCR reads its key inverted
+    if (offset == offsetof(SCB_Type, AIRCR))  // reads its key inverted
+        return 0xFA050000u | (reg(offset) & ~SCB_AIRCR_VECTKEYSTAT);
     return RegisterFile::readWord(offset);
 }
 
 void Scb::writeWord(uint32_t offset, uint32_t value) {
     switch (offset) {
-    case 0x00:
+    case offsetof(SCB_Type, CPUID):
         return;
-    case 0x0C:
-        if ((value >> 16) != 0x05FA) return;
-        value &= 0x0700;  // PRIGROUP; reset requests are not modelled
+    case offsetof(SCB_Type, AIRCR):
+        if ((value & SCB_AIRCR_VECTKEYSTAT) != SCB_AIRCR_VECTKEY) return;
+        value &= SCB_AIRCR_PRIGROUP;  // reset requests are not modelled
         break;
-    case 0x08:
+    case offsetof(SCB_Type, VTOR):
         value &= 0xFFFFFF80u;
         break;
-    case 0x88:
-        value &= 0x00F00000u;
+    case offsetof(SCB_Type, CPACR):
+        value &= 0x00F00000u;  // CP10 and CP11
         break;
     }
     RegisterFile::writeWord(offset, value);

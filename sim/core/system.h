@@ -1,13 +1,14 @@
 // Flash interface, power control, system control block and system timer.
 #pragma once
 #include "register_file.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
 class Flash : public RegisterFile {
 public:
     explicit Flash(Board& board);
-    uint32_t latency() const { return reg(0x00) & 0xF; }
+    uint32_t latency() const { return reg(offsetof(FLASH_TypeDef, ACR)) & FLASH_ACR_LATENCY; }
 
 protected:
     void writeWord(uint32_t offset, uint32_t value) override;
@@ -25,9 +26,8 @@ protected:
 class Scb : public RegisterFile {
 public:
     explicit Scb(Board& board);
-    uint32_t vtor() const { return reg(0x08); }
-    uint32_t cpacr() const { return reg(0x88); }
-    uint32_t priorityGroup() const { return (reg(0x0C) >> 8) & 7; }
+    uint32_t vtor() const { return reg(offsetof(SCB_Type, VTOR)); }
+    uint32_t cpacr() const { return reg(offsetof(SCB_Type, CPACR)); }
 
 protected:
     uint32_t readWord(uint32_t offset) override;
@@ -37,7 +37,7 @@ protected:
 // The system timer is never started by the firmware; its registers are kept.
 class SysTickTimer : public RegisterFile {
 public:
-    explicit SysTickTimer(Board& board) : RegisterFile(board, "SysTick", 0xE000E010, 0x10) { board.attach(*this); }
+    explicit SysTickTimer(Board& board) : RegisterFile(board, "SysTick", SysTick_BASE, sizeof(SysTick_Type)) { board.attach(*this); }
 };
 
 }  // namespace sim

@@ -7,25 +7,48 @@
 #include "gpio.h"
 #include "nvic.h"
 #include "rcc.h"
+#include "stm32f4xx_tim.h"
 
 namespace sim {
 
 namespace {
 
-constexpr uint32_t CR1 = 0x00, CR2 = 0x04, SMCR = 0x08, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18,
-                   CCMR2 = 0x1C, CCER = 0x20, CNT = 0x24, PSC = 0x28, ARR = 0x2C, RCR = 0x30, CCR1 = 0x34,
-                   CCR4 = 0x40, BDTR = 0x44, DCR = 0x48, DMAR = 0x4C, OR = 0x50;
+constexpr uint32_t CR1 = offsetof(TIM_TypeDef, CR1), CR2 = offsetof(TIM_TypeDef, CR2),
+                   SMCR = offsetof(TIM_TypeDef, SMCR), DIER = offsetof(TIM_TypeDef, DIER),
+                   SR = offsetof(TIM_TypeDef, SR), EGR = offsetof(TIM_TypeDef, EGR),
+                   CCMR1 = offsetof(TIM_TypeDef, CCMR1), CCMR2 = offsetof(TIM_TypeDef, CCMR2),
+                   CCER = offsetof(TIM_TypeDef, CCER), CNT = offsetof(TIM_TypeDef, CNT),
+                   PSC = offsetof(TIM_TypeDef, PSC), ARR = offsetof(TIM_TypeDef, ARR),
+                   RCR = offsetof(TIM_TypeDef, RCR), CCR1 = offsetof(TIM_TypeDef, CCR1),
+                   CCR4 = offsetof(TIM_TypeDef, CCR4), BDTR = offsetof(TIM_TypeDef, BDTR),
+                   DCR = offsetof(TIM_TypeDef, DCR), DMAR = offsetof(TIM_TypeDef, DMAR),
+                   OR = offsetof(TIM_TypeDef, OR);
 
-constexpr uint32_t kCen = 1u << 0, kUdis = 1u << 1, kUrs = 1u << 2, kArpe = 1u << 7;
-constexpr uint32_t kUif = 1u << 0, kTif = 1u << 6, kBif = 1u << 7, kComif = 1u << 5;
-constexpr uint32_t kUie = 1u << 0, kTie = 1u << 6, kBie = 1u << 7, kComie = 1u << 5, kUde = 1u << 8;
-constexpr uint32_t kCcDe = 0x1Eu << 8;
-constexpr uint32_t kMoe = 1u << 15, kAoe = 1u << 14, kOssr = 1u << 11, kOssi = 1u << 10;
-constexpr uint32_t kSrBits = 0x1EFFu;
+constexpr uint32_t kCcIf = TIM_SR_CC1IF | TIM_SR_CC2IF | TIM_SR_CC3IF | TIM_SR_CC4IF;
+constexpr uint32_t kCcDe = TIM_DIER_CC1DE | TIM_DIER_CC2DE | TIM_DIER_CC3DE | TIM_DIER_CC4DE;
+constexpr uint32_t kSrBits = kCcIf | TIM_SR_UIF | TIM_SR_COMIF | TIM_SR_TIF | TIM_SR_BIF | TIM_SR_CC1OF |
+                             TIM_SR_CC2OF | TIM_SR_CC3OF | TIM_SR_CC4OF;
+constexpr uint32_t kCcEnables = TIM_CCER_CC1E | TIM_CCER_CC1NE | TIM_CCER_CC2E | TIM_CCER_CC2NE | TIM_CCER_CC3E |
+                                TIM_CCER_CC3NE | TIM_CCER_CC4E;
 
-constexpr uint32_t ccif(int ch) { return 1u << ch; }  // ch 1..4
+constexpr uint32_t ccif(int ch) { return TIM_SR_CC1IF << (ch - 1); }  // ch 1..4
+
+// The master mode (CR2 MMS): what drives TRGO.
+enum MasterMode : uint32_t {
+    kMasterReset = 0,   // UG
+    kMasterEnable = 1,  // CEN
+    kMasterUpdate = 2,  // update events
+    kMasterComparePulse = 3,
+    kMasterOc1Ref = 4,  // 4 to 7: OC1REF to OC4REF
+};
+// The slave mode (SMCR SMS) that the trigger input starts the counter in.
+constexpr uint32_t kSlaveTrigger = 6;
 
 }  // namespace
+
+uint32_t Timer::masterMode() const { return (cr2_ & TIM_CR2_MMS) >> TIM_CR2_MMS_Pos; }
+uint32_t Timer::slaveMode() const { return (smcr_ & TIM_SMCR_SMS) >> TIM_SMCR_SMS_Pos; }
+int Timer::triggerSelection() const { return int((smcr_ & TIM_SMCR_TS) >> TIM_SMCR_TS_Pos); }
 
 Timer::Timer(Board& board, const Config& config)
     : Peripheral(board, config.name, config.base, 0x400), config_(config) {
@@ -45,9 +68,6 @@ void Timer::connectUpdateDma(DmaStream* stream, uint32_t channel) {
 }
 
 // ---- time base ------------------------------------------------------------------------
-
-uint64_t Timer::countNum() const { return num_; }
-uint64_t Timer::countDen() const { return den_; }
 
 Cycles Timer::timeOfTick(uint64_t ticks) const {
     if (den_ == 1) return tBase_ + ticks * num_;
@@ -77,10 +97,14 @@ void Timer::updatePeriod() {
     den_ = d / g;
 }
 
+// The count at which the counter next wraps to 0: the auto-reload value plus one, or the
+// 16-bit overflow when the counter was set beyond the auto-reload value.
+uint64_t Timer::wrapCount() const { return cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1; }
+
 uint32_t Timer::counter() const {
     if (!running()) return cntBase_;
     uint64_t c = cntBase_ + ticksAt(board_.now());
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     if (c >= wrap) c = (c - wrap) % (uint64_t(arrActive_) + 1);
     return uint32_t(c);
 }
@@ -88,7 +112,7 @@ uint32_t Timer::counter() const {
 void Timer::start() {
     updatePeriod();
     rebase(cntBase_, board_.now());
-    if ((cr2_ >> 4 & 7) == 1) setTrgo(true);
+    if (masterMode() == kMasterEnable) setTrgo(true);
     evaluateReferences(cntBase_, false, 0);
     schedule();
 }
@@ -98,7 +122,7 @@ void Timer::stop(uint32_t count) {
     tBase_ = board_.now();
     if (event_) board_.scheduler().cancel(event_);
     event_ = 0;
-    if ((cr2_ >> 4 & 7) == 1) setTrgo(false);
+    if (masterMode() == kMasterEnable) setTrgo(false);
 }
 
 // ---- events ---------------------------------------------------------------------------
@@ -109,7 +133,7 @@ void Timer::schedule() {
     if (!running()) return;
     normalize();
     uint64_t now = cntBase_ + ticksAt(board_.now());
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     uint64_t next = wrap;
     for (int ch = 1; ch <= kChannels; ++ch) {
         uint64_t k = ccrActive_[ch - 1];
@@ -126,7 +150,7 @@ void Timer::onEvent() {
         inRun_ = false;
     }
     uint64_t c = cntBase_ + ticksAt(t);
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     if (c >= wrap) {
         rebase(0, t);
         if (repetition_ == 0) {
@@ -144,7 +168,7 @@ void Timer::onEvent() {
 }
 
 void Timer::updateEvent(bool forced) {
-    if (cr1_ & kUdis) return;
+    if (cr1_ & TIM_CR1_UDIS) return;
     bool newPrescaler = pscActive_ != psc_;
     pscActive_ = psc_;
     arrActive_ = arr_;
@@ -152,16 +176,16 @@ void Timer::updateEvent(bool forced) {
         if (comparePreload(ch)) ccrActive_[ch - 1] = ccr_[ch - 1];
     if (forced) repetition_ = rcr_ & 0xFF;
     if (newPrescaler) updatePeriod();
-    if (!forced || !(cr1_ & kUrs)) {
-        sr_ |= kUif;
-        if ((dier_ & kUde) && updateDma_) updateDma_->request(updateDmaChannel_);
+    if (!forced || !(cr1_ & TIM_CR1_URS)) {
+        sr_ |= TIM_SR_UIF;
+        if ((dier_ & TIM_DIER_UDE) && updateDma_) updateDma_->request(updateDmaChannel_);
     }
-    if (config_.advanced && (bdtr_ & kAoe) && !(bdtr_ & kMoe)) {
-        bdtr_ |= kMoe;
+    if (config_.advanced && (bdtr_ & TIM_BDTR_AOE) && !(bdtr_ & TIM_BDTR_MOE)) {
+        bdtr_ |= TIM_BDTR_MOE;
         updateOutputs();
     }
-    uint32_t mms = cr2_ >> 4 & 7;
-    if (mms == 2 || (mms == 0 && forced)) pulseTrgo();
+    uint32_t mms = masterMode();
+    if (mms == kMasterUpdate || (mms == kMasterReset && forced)) pulseTrgo();
     updateLines();
 }
 
@@ -171,7 +195,7 @@ void Timer::compareMatches(uint32_t count) {
         if (outputChannel(ch) && ccrActive_[ch - 1] == count) {
             sr_ |= ccif(ch);
             matched |= 1 << ch;
-            if (ch == 1 && (cr2_ >> 4 & 7) == 3) pulseTrgo();
+            if (ch == 1 && masterMode() == kMasterComparePulse) pulseTrgo();
         }
     }
     evaluateReferences(count, true, matched);
@@ -186,27 +210,27 @@ void Timer::evaluateReferences(uint32_t count, bool match, int matches) {
         bool hit = match && (matches & (1 << ch));
         bool r = ref_[ch - 1];
         switch (outputMode(ch)) {
-        case 0:  // frozen
+        case TIM_OCMode_Timing:
             break;
-        case 1:  // active on match
+        case TIM_OCMode_Active:
             r = r || hit;
             break;
-        case 2:  // inactive on match
+        case TIM_OCMode_Inactive:
             r = r && !hit;
             break;
-        case 3:  // toggle on match
+        case TIM_OCMode_Toggle:
             r = r != hit;
             break;
-        case 4:  // forced inactive
+        case TIM_ForcedAction_InActive:
             r = false;
             break;
-        case 5:  // forced active
+        case TIM_ForcedAction_Active:
             r = true;
             break;
-        case 6:  // PWM 1: active below the compare value
+        case TIM_OCMode_PWM1:  // active below the compare value
             r = count < ccrActive_[ch - 1];
             break;
-        case 7:  // PWM 2: active from the compare value on
+        case TIM_OCMode_PWM2:  // active from the compare value on
             r = count >= ccrActive_[ch - 1];
             break;
         }
@@ -217,7 +241,7 @@ void Timer::evaluateReferences(uint32_t count, bool match, int matches) {
 void Timer::setReference(int ch, bool level) {
     if (ref_[ch - 1] == level) return;
     ref_[ch - 1] = level;
-    if ((cr2_ >> 4 & 7) == uint32_t(3 + ch)) setTrgo(level);
+    if (masterMode() == kMasterOc1Ref + uint32_t(ch - 1)) setTrgo(level);
     updateOutputs();
 }
 
@@ -230,10 +254,10 @@ void Timer::updateOutputs() {
         bool level = false;
         if (config_.advanced) {
             bool idle = cr2_ >> (8 + 2 * (ch - 1)) & 1;
-            if (bdtr_ & kMoe)
-                level = enabled ? ref_[ch - 1] != polarity : (bdtr_ & kOssr) ? polarity : false;
+            if (bdtr_ & TIM_BDTR_MOE)
+                level = enabled ? ref_[ch - 1] != polarity : (bdtr_ & TIM_BDTR_OSSR) ? polarity : false;
             else
-                level = (enabled && (bdtr_ & kOssi)) ? idle : false;
+                level = (enabled && (bdtr_ & TIM_BDTR_OSSI)) ? idle : false;
         } else {
             level = enabled ? ref_[ch - 1] != polarity : false;
         }
@@ -243,10 +267,10 @@ void Timer::updateOutputs() {
 
 void Timer::updateLines() {
     Nvic& nvic = board_.nvic();
-    bool up = (sr_ & kUif) && (dier_ & kUie);
-    bool cc = (sr_ & dier_ & 0x1Eu) != 0;
-    bool trg = ((sr_ & kTif) && (dier_ & kTie)) || ((sr_ & kComif) && (dier_ & kComie));
-    bool brk = (sr_ & kBif) && (dier_ & kBie);
+    bool up = (sr_ & TIM_SR_UIF) && (dier_ & TIM_DIER_UIE);
+    bool cc = (sr_ & dier_ & kCcIf) != 0;
+    bool trg = ((sr_ & TIM_SR_TIF) && (dier_ & TIM_DIER_TIE)) || ((sr_ & TIM_SR_COMIF) && (dier_ & TIM_DIER_COMIE));
+    bool brk = (sr_ & TIM_SR_BIF) && (dier_ & TIM_DIER_BIE);
     if (config_.irqUpdate == config_.irqCompare) {
         nvic.setLine(config_.irqUpdate, up || cc || trg || brk);
     } else {
@@ -269,10 +293,10 @@ void Timer::pulseTrgo() {
 }
 
 void Timer::onTrigger(int itr) {
-    if (int(smcr_ >> 4 & 7) != itr) return;
-    sr_ |= kTif;
-    if ((smcr_ & 7) == 6 && !running()) {  // trigger mode: the edge starts the counter
-        cr1_ |= kCen;
+    if (triggerSelection() != itr) return;
+    sr_ |= TIM_SR_TIF;
+    if (slaveMode() == kSlaveTrigger && !running()) {  // the edge starts the counter
+        cr1_ |= TIM_CR1_CEN;
         start();
     }
     updateLines();
@@ -283,18 +307,17 @@ void Timer::onTrigger(int itr) {
 // it serves none, all of them until its set-up changes. The counter keeps counting from
 // its base meanwhile; an event comes only at the end of a finite run.
 bool Timer::paceAhead(Cycles t) {
-    if (!updateDma_ || !(sr_ & kUif) || (cr1_ & kUdis) || (dier_ & kUie)) return false;
+    if (!updateDma_ || !(sr_ & TIM_SR_UIF) || (cr1_ & TIM_CR1_UDIS) || (dier_ & TIM_DIER_UIE)) return false;
     if (num_ % den_ != 0 || rcr_ != 0 || psc_ != pscActive_ || arr_ != arrActive_) return false;
-    if ((ccer_ & 0x5555u) != 0) return false;  // no output follows the counter
-    uint32_t mms = cr2_ >> 4 & 7;
-    if (mms >= 2 && !slaves_.empty()) return false;
-    if (config_.advanced && (bdtr_ & kAoe) && !(bdtr_ & kMoe)) return false;
-    if (dier_ & (kCcDe | 0x1Eu)) return false;
+    if ((ccer_ & kCcEnables) != 0) return false;  // no output follows the counter
+    if (masterMode() >= kMasterUpdate && !slaves_.empty()) return false;
+    if (config_.advanced && (bdtr_ & TIM_BDTR_AOE) && !(bdtr_ & TIM_BDTR_MOE)) return false;
+    if (dier_ & (kCcDe | kCcIf)) return false;
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (!outputChannel(ch) || ccrActive_[ch - 1] > arrActive_) continue;
         if (!(sr_ & ccif(ch)) || (comparePreload(ch) && ccr_[ch - 1] != ccrActive_[ch - 1])) return false;
     }
-    bool serve = (dier_ & kUde) && updateDma_->serves(updateDmaChannel_);
+    bool serve = (dier_ & TIM_DIER_UDE) && updateDma_->serves(updateDmaChannel_);
     uint64_t count = serve ? updateDma_->quietRequests(updateDmaChannel_) : UINT64_MAX;
     if (count == 0) return false;
     Cycles period = Cycles(num_ / den_) * (Cycles(arrActive_) + 1);
@@ -315,7 +338,7 @@ void Timer::pacedRunEnded() {
 void Timer::normalize() {
     if (!running()) return;
     uint64_t c = cntBase_ + ticksAt(board_.now());
-    uint64_t wrap = cntBase_ > arrActive_ ? 0x10000 : uint64_t(arrActive_) + 1;
+    uint64_t wrap = wrapCount();
     if (c < wrap) return;
     uint64_t periods = (c - wrap) / (uint64_t(arrActive_) + 1);
     Cycles last = timeOfTick(wrap - cntBase_ + periods * (uint64_t(arrActive_) + 1));
@@ -324,14 +347,14 @@ void Timer::normalize() {
 
 // ---- channels -------------------------------------------------------------------------
 
-uint32_t Timer::outputMode(int ch) const {
-    uint32_t m = ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2));
-    return (m >> 4) & 7;
-}
+// Channel ch's half of its CCMR register (OCxM, OCxPE, CCxS in channel 1's positions).
+uint32_t Timer::channelMode(int ch) const { return ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2)) & 0xFF; }
 
-bool Timer::outputChannel(int ch) const { return ((ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2))) & 3) == 0; }
+uint32_t Timer::outputMode(int ch) const { return channelMode(ch) & TIM_CCMR1_OC1M; }
 
-bool Timer::comparePreload(int ch) const { return (ccmr_[(ch - 1) / 2] >> (8 * ((ch - 1) % 2) + 3)) & 1; }
+bool Timer::outputChannel(int ch) const { return (channelMode(ch) & TIM_CCMR1_CC1S) == 0; }
+
+bool Timer::comparePreload(int ch) const { return channelMode(ch) & TIM_CCMR1_OC1PE; }
 
 // ---- registers ------------------------------------------------------------------------
 
@@ -382,9 +405,9 @@ void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
     }
     case CR2: {
         cr2_ = value & (config_.advanced ? 0x7FFDu : 0xF8u);
-        uint32_t mms = cr2_ >> 4 & 7;
-        if (mms >= 4) setTrgo(ref_[mms - 4]);
-        else if (mms == 1) setTrgo(running());
+        uint32_t mms = masterMode();
+        if (mms >= kMasterOc1Ref) setTrgo(ref_[mms - kMasterOc1Ref]);
+        else if (mms == kMasterEnable) setTrgo(running());
         else trgo_ = false;
         updateOutputs();
         break;
@@ -396,16 +419,17 @@ void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
         updateLines();
         break;
     case EGR:
-        if (value & 1) {  // UG: re-initialise the counter and the prescaler, update event
+        if (value & TIM_EGR_UG) {  // re-initialise the counter and the prescaler, update event
             rebase(0, board_.now());
             updateEvent(true);
             evaluateReferences(0, false, 0);
             schedule();
         }
-        sr_ |= value & 0x1Eu;  // CCxG
-        if (value & (1u << 6)) sr_ |= kTif;
-        if (config_.advanced && (value & (1u << 5))) sr_ |= kComif;
-        if (config_.advanced && (value & (1u << 7))) sr_ |= kBif;
+        static_assert(TIM_EGR_CC1G == TIM_SR_CC1IF && TIM_EGR_CC4G == TIM_SR_CC4IF, "CCxG sets CCxIF");
+        sr_ |= value & kCcIf;
+        if (value & TIM_EGR_TG) sr_ |= TIM_SR_TIF;
+        if (config_.advanced && (value & TIM_EGR_COMG)) sr_ |= TIM_SR_COMIF;
+        if (config_.advanced && (value & TIM_EGR_BG)) sr_ |= TIM_SR_BIF;
         updateLines();
         break;
     case CCMR1:
@@ -426,7 +450,7 @@ void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
     case PSC: psc_ = value; break;
     case ARR:
         arr_ = value;
-        if (!(cr1_ & kArpe)) arrActive_ = value;
+        if (!(cr1_ & TIM_CR1_ARPE)) arrActive_ = value;
         schedule();
         break;
     case RCR: if (config_.advanced) rcr_ = value & 0xFF; break;

@@ -44,7 +44,6 @@ public:
     bool running() const { return cr1_ & 1u; }
     uint32_t counter() const;
     bool reference(int channel) const { return ref_[channel - 1]; }
-    bool trgo() const { return trgo_; }
     uint32_t status() const { return sr_; }
 
     void pacedRunEnded() override;
@@ -53,9 +52,8 @@ private:
     static constexpr int kChannels = 4;
 
     // Time base.
-    uint64_t countNum() const;  // one count lasts countNum / countDen cycles
-    uint64_t countDen() const;
     Cycles timeOfTick(uint64_t ticks) const;  // tBase_ + ticks counts
+    uint64_t wrapCount() const;
     uint64_t ticksAt(Cycles t) const;
     void rebase(uint32_t count, Cycles t);
     void updatePeriod();
@@ -77,7 +75,11 @@ private:
     bool paceAhead(Cycles t);
     void normalize();
 
-    uint32_t outputMode(int ch) const;
+    uint32_t masterMode() const;  // CR2 MMS
+    uint32_t slaveMode() const;   // SMCR SMS
+    int triggerSelection() const;  // SMCR TS: the ITR input that triggers
+    uint32_t channelMode(int ch) const;
+    uint32_t outputMode(int ch) const;  // OCxM, as the TIM_OCMode_ values
     bool outputChannel(int ch) const;  // CCxS = output
     bool comparePreload(int ch) const;
 

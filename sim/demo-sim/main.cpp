@@ -1,224 +1,175 @@
 // demo-sim: runs the firmware on the board model.
-#include <algorithm>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/rcc.h"
-#include "devices/speaker.h"
-// Keyboard input
-#include "devices/german_layout.h"
-#include "devices/ps2_keyboard.h"
-#include "firmware.h"
-// --- video output ---
+#include "devices/button.h"
+#include "devices/leds.h"
 #include "devices/monitor.h"
+#include "devices/speaker.h"
+#include "devices/wav_writer.h"
+#include "firmware.h"
+#include "options.h"
+#include "output_file.h"
+#include "devices/ps2_keyboard.h"
 #include "video_capture.h"
-// --- end video output ---
+#include "video_encoder.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--png DIR [--png-stride N]]\n"
-    "                [--timing] [--wav FILE] [--no-codec] [--codec-bad-register REG]\n"
-    "                [--keys TIME:TEXT]...\n"
-    "  --frames N        run N video frames of simulated time (default 60)\n"
-    "  --seconds S       run S seconds of simulated time\n"
-    "  --no-crystal      the 8 MHz crystal does not start\n"
-    "  --png DIR         write the monitor's pictures to DIR/frame_NNNNNN.png\n"
-    "  --png-stride N    with --png: every N-th frame only (default 1)\n"
-    "  --timing          print the video timing the monitor measured\n"
-    "  --wav FILE        write the sound sent to the codec as a 16-bit stereo WAV file\n"
-    "  --no-codec        no codec answers on the control bus\n"
-    "  --codec-bad-register REG\n"
-    "                    codec register REG (0x00 to 0x34) reads back wrong\n"
-    "  --keys TIME:TEXT  type TEXT (UTF-8, German layout) on the PS/2 keyboard from TIME\n"
-    "                    seconds of simulated time on; may be given more than once\n";
+using demosim::Options;
+using sim::Cycles;
 
-[[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "demo-sim: %s\n%s", message.c_str(), kUsage);
-    std::exit(2);
-}
+// Runs longer than this show their progress on a terminal.
+constexpr Cycles kProgressFrom = 3 * sim::kCycleHz;
 
-bool parseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && out >= 0 && out < 1e7;
-}
-
-// --- Keyboard input: --keys TIME:TEXT
-// Time between two key actions (press or release) of the typist.
-constexpr sim::Cycles kKeyActionCycles = sim::kCycleHz / 50;
-
-struct Typing {
-    std::string time;
-    double seconds;
-    std::vector<sim::Ps2KeyAction> actions;
+// What a run writes, opened before the board runs and put in place after it.
+struct Outputs {
+    sim::OutputFile wavFile;
+    std::unique_ptr<sim::WavWriter> wav;
+    std::unique_ptr<sim::VideoEncoder> video;
+    std::unique_ptr<sim::FrameRecorder> pngs;
+    std::unique_ptr<sim::StillRecorder> stills;
 };
 
-Typing parseKeys(const std::string& value) {
-    size_t colon = value.find(':');
-    if (colon == std::string::npos) usageError("--keys takes TIME:TEXT, not '" + value + "'");
-    Typing typing;
-    typing.time = value.substr(0, colon);
-    if (!parseNumber(typing.time.c_str(), typing.seconds))
-        usageError("bad time for --keys: '" + typing.time + "'");
+// Opens every output; the reason when one cannot be opened.
+std::string openOutputs(const Options& o, sim::Board& board, Outputs& out) {
     std::string error;
-    if (!sim::germanLayoutType(value.substr(colon + 1), typing.actions, error))
-        usageError("--keys: " + error);
-    return typing;
-}
-// --- end keyboard input
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    sim::BoardOptions options;
-    sim::Cycles duration = 60 * sim::kFrameCycles;
-    bool durationGiven = false;
-    std::string wavPath;
-    std::vector<Typing> typings;
-    // --- video output ---
-    std::string pngDir;
-    uint64_t pngStride = 1;
-    bool strideGiven = false, timing = false;
-    // --- end video output ---
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) usageError(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--frames" || arg == "--seconds") {
-            if (durationGiven) usageError("give --frames or --seconds once");
-            double v;
-            const char* text = value();
-            if (!parseNumber(text, v)) usageError("bad number for " + arg + ": '" + text + "'");
-            if (arg == "--frames") {
-                if (v != double(uint64_t(v))) usageError("--frames takes a whole number");
-                duration = sim::Cycles(v) * sim::kFrameCycles;
-            } else {
-                duration = sim::Cycles(v * double(sim::kCycleHz));
-            }
-            durationGiven = true;
-        } else if (arg == "--no-crystal") {
-            options.crystal = false;
-        } else if (arg == "--wav") {
-            wavPath = value();
-            if (wavPath.empty()) usageError("--wav needs a file name");
-        } else if (arg == "--no-codec") {
-            options.codecPresent = false;
-        } else if (arg == "--codec-bad-register") {
-            const char* text = value();
-            char* end = nullptr;
-            errno = 0;
-            long reg = std::strtol(text, &end, 0);
-            if (errno != 0 || end == text || *end != '\0' || reg < 0 || reg > 0x34)
-                usageError(std::string("bad register for --codec-bad-register: '") + text + "' (0x00 to 0x34)");
-            options.codecBadRegister = int(reg);
-        } else if (arg == "--keys") {  // keyboard input
-            typings.push_back(parseKeys(value()));
-        // --- video output ---
-        } else if (arg == "--png") {
-            pngDir = value();
-            if (pngDir.empty()) usageError("--png needs a directory");
-        } else if (arg == "--png-stride") {
-            double v;
-            const char* text = value();
-            if (!parseNumber(text, v) || v < 1 || v != double(uint64_t(v)))
-                usageError(std::string("--png-stride takes a whole number of frames from 1: '") + text + "'");
-            pngStride = uint64_t(v);
-            strideGiven = true;
-        } else if (arg == "--timing") {
-            timing = true;
-        // --- end video output ---
-        } else {
-            usageError("unknown argument '" + arg + "'");
-        }
-    }
-
-    if (!wavPath.empty()) {
-        // Refuse a file that cannot be written now, not after the run.
-        std::FILE* f = std::fopen(wavPath.c_str(), "wb");
-        if (!f) usageError("cannot write '" + wavPath + "': " + std::strerror(errno));
-        std::fclose(f);
-    }
-    // --- Keyboard input: each typing starts within the run, after the one before has ended.
-    std::stable_sort(typings.begin(), typings.end(),
-                     [](const Typing& a, const Typing& b) { return a.seconds < b.seconds; });
-    for (size_t i = 0; i < typings.size(); ++i) {
-        const Typing& t = typings[i];
-        if (sim::Cycles(t.seconds * double(sim::kCycleHz)) >= duration)
-            usageError("--keys at " + t.time + " s starts after the end of the run");
-        if (i > 0) {
-            const Typing& before = typings[i - 1];
-            double end = before.seconds + double(before.actions.size() * kKeyActionCycles) / double(sim::kCycleHz);
-            if (t.seconds < end)
-                usageError("--keys at " + t.time + " s starts while the typing from " + before.time +
-                           " s is still going on");
-        }
-    }
-    // --- end keyboard input
-
-    // --- video output ---
-    if (strideGiven && pngDir.empty()) usageError("--png-stride needs --png");
-    if (!pngDir.empty()) {
+    if (!o.pngDir.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(pngDir, ec);
-        if (!std::filesystem::is_directory(pngDir))
-            usageError("cannot make the directory '" + pngDir + "'" + (ec ? ": " + ec.message() : ""));
+        std::filesystem::create_directories(o.pngDir, ec);
+        if (ec) return "--png: cannot make the folder '" + o.pngDir + "': " + ec.message();
+        out.pngs = std::make_unique<sim::FrameRecorder>(board, o.pngDir, o.pngStride);
     }
-    options.interruptLatency = 12;  // the processor's interrupt entry
-    // --- end video output ---
-
-    sim::Board board(options);
-    // --- Keyboard input
-    for (const Typing& t : typings)
-        board.ps2Keyboard().schedule(sim::Cycles(t.seconds * double(sim::kCycleHz)), t.actions, kKeyActionCycles);
-    // --- end keyboard input
-    // --- video output ---
-    std::unique_ptr<sim::FrameRecorder> recorder;
-    if (!pngDir.empty()) recorder = std::make_unique<sim::FrameRecorder>(board, pngDir, pngStride);
-    // --- end video output ---
-    sim::startFirmwareFromReset(board);
-    board.runFor(duration);
-
-    if (!wavPath.empty()) {
-        const sim::Speaker& speaker = board.speaker();
-        if (!speaker.writeWav(wavPath)) {
-            std::fprintf(stderr, "demo-sim: cannot write '%s': %s\n", wavPath.c_str(), std::strerror(errno));
-            return 1;
-        }
-        std::printf("demo-sim: wrote %zu frames of sound to %s\n", speaker.frames().size(), wavPath.c_str());
+    if (!o.stills.empty()) {
+        std::vector<sim::StillRecorder::Still> stills;
+        for (const demosim::Still& s : o.stills) stills.push_back({s.at, s.path, false, ""});
+        out.stills = std::make_unique<sim::StillRecorder>(board, std::move(stills));
     }
+    if (!o.videoPath.empty()) {
+        out.video = std::make_unique<sim::VideoEncoder>(board, sim::kFrameCycles);
+        if (!out.video->start(o.videoPath, error)) return "--video: " + error;
+    }
+    if (!o.wavPath.empty()) {
+        // Last: a named pipe waits here for its reader.
+        if (!out.wavFile.open(o.wavPath, error)) return "--wav: " + error;
+        out.wav = std::make_unique<sim::WavWriter>(out.wavFile.stream(), sim::Speaker::kWavRate);
+        board.speaker().streamTo(*out.wav);
+    }
+    return "";
+}
+
+void schedule(const Options& o, sim::Board& board) {
+    for (const demosim::Typing& t : o.typings)
+        board.ps2Keyboard().schedule(t.at, t.actions, demosim::kKeyActionCycles);
+    for (const demosim::Press& p : o.presses)
+        board.button().press(p.at, sim::UserButton::kDefaultHold, p.bounces);
+}
+
+// Runs in steps of a simulated second (the same steps with or without a terminal), with a
+// progress line on a terminal.
+void run(const Options& o, sim::Board& board) {
+    const bool progress = o.duration > kProgressFrom && isatty(STDERR_FILENO);
+    const double total = double(o.duration) / double(sim::kCycleHz);
+    while (board.now() < o.duration) {
+        board.runUntil(std::min(o.duration, (board.now() / sim::kCycleHz + 1) * sim::kCycleHz));
+        if (progress)
+            std::fprintf(stderr, "\rdemo-sim: %.0f of %.1f s simulated", double(board.now()) / double(sim::kCycleHz),
+                         total);
+    }
+    if (progress) std::fprintf(stderr, "\r\033[K");
+}
+
+// Finishes the outputs and prints the summary; the exit code.
+int report(const Options& o, sim::Board& board, Outputs& out) {
+    int status = 0;
+    std::string error;
+    const sim::Speaker& speaker = board.speaker();
     std::printf("demo-sim: ran %.3f s of simulated time; system clock %.0f MHz\n",
                 double(board.now()) / double(sim::kCycleHz), board.rcc().sysclkHz() / 1e6);
-    std::printf("demo-sim: the frame loop is not built yet: no picture or sound to show\n");
-    // --- video output ---
-    int status = 0;
-    if (timing) {
+    std::printf("demo-sim: the monitor saw %llu frames; the speaker got %llu frames of sound\n",
+                static_cast<unsigned long long>(board.monitor().framesSeen()),
+                static_cast<unsigned long long>(speaker.frameCount()));
+    std::printf("demo-sim: LEDs: %s\n", board.leds().describe().c_str());
+    std::printf("demo-sim: button: %zu presses, %llu rising edges on PA0, %s\n", o.presses.size(),
+                static_cast<unsigned long long>(board.button().risingEdges()),
+                board.button().pressed() ? "held at the end" : "released");
+    if (o.timing) {
         if (board.monitor().hasFrame())
             std::printf("demo-sim: timing: %s\n", sim::describeTiming(board.monitor().lastFrame().timing).c_str());
         else
             std::printf("demo-sim: timing: the monitor saw no complete frame\n");
     }
-    if (recorder) {
-        std::printf("demo-sim: %llu pictures written to %s\n", static_cast<unsigned long long>(recorder->written()),
-                    pngDir.c_str());
-        if (recorder->failed()) {
-            std::fprintf(stderr, "demo-sim: %llu pictures could not be written, the first %s\n",
-                         static_cast<unsigned long long>(recorder->failed()), recorder->firstFailure().c_str());
+    if (out.wav) {
+        const bool ok = out.wav->finish();
+        if (!ok) {
+            out.wavFile.discard();
+            std::fprintf(stderr, "demo-sim: cannot write '%s': %s\n", o.wavPath.c_str(), std::strerror(out.wav->error()));
+            status = 1;
+        } else if (!out.wavFile.commit(error)) {
+            std::fprintf(stderr, "demo-sim: %s\n", error.c_str());
+            status = 1;
+        } else {
+            std::printf("demo-sim: wrote %llu frames of sound to %s\n",
+                        static_cast<unsigned long long>(out.wav->frames()), o.wavPath.c_str());
+        }
+    }
+    if (out.video) {
+        if (out.video->finish(board.now(), error)) {
+            std::printf("demo-sim: wrote %llu frames of video to %s\n",
+                        static_cast<unsigned long long>(out.video->slotsWritten()), o.videoPath.c_str());
+        } else {
+            std::fprintf(stderr, "demo-sim: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (out.stills) {
+        for (const sim::StillRecorder::Still& s : out.stills->stills()) {
+            if (s.written) {
+                std::printf("demo-sim: wrote the picture at %.3f s to %s\n", double(s.at) / double(sim::kCycleHz),
+                            s.path.c_str());
+            } else {
+                std::fprintf(stderr, "demo-sim: no picture at %.3f s for %s: %s\n", double(s.at) / double(sim::kCycleHz),
+                             s.path.c_str(), s.error.empty() ? "no frame started after it in the run" : s.error.c_str());
+                status = 1;
+            }
+        }
+    }
+    if (out.pngs) {
+        std::printf("demo-sim: %llu pictures written to %s\n", static_cast<unsigned long long>(out.pngs->written()),
+                    o.pngDir.c_str());
+        if (out.pngs->failed()) {
+            std::fprintf(stderr, "demo-sim: %llu pictures could not be written, the first: %s\n",
+                         static_cast<unsigned long long>(out.pngs->failed()), out.pngs->firstFailure().c_str());
             status = 1;
         }
     }
     return status;
-    // --- end video output ---
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = demosim::parseArguments(argc, argv);
+    options.board.interruptLatency = 12;  // the processor's interrupt entry
+    sim::removeTemporariesOnSignal();
+    Outputs outputs;  // outlives the board, whose devices call into it
+    sim::Board board(options.board);
+    const std::string error = openOutputs(options, board, outputs);
+    if (!error.empty()) {
+        // Nothing runs any more: the temporaries go, and existing files stay as they were.
+        outputs.video.reset();
+        outputs.wavFile.discard();
+        demosim::usageError(error);
+    }
+    schedule(options, board);
+    sim::startFirmwareFromReset(board);
+    run(options, board);
+    return report(options, board, outputs);
 }

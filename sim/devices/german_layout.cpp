@@ -65,17 +65,21 @@ bool find(char32_t c, KeyOf& out) {
     return false;
 }
 
-// Decodes one UTF-8 character at text[i], advancing i; false on a malformed sequence.
+// Decodes one UTF-8 character at text[i], advancing i; false on a malformed sequence: a
+// stray or missing continuation byte, an overlong form, a surrogate, or a value above
+// U+10FFFF.
 bool decode(const std::string& text, size_t& i, char32_t& out) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
     if (extra < 0 || i + size_t(extra) >= text.size()) return false;
     char32_t v = extra == 0 ? c : char32_t(c & (0x3F >> extra));
     for (int k = 1; k <= extra; ++k) {
-        unsigned char d = static_cast<unsigned char>(text[i + size_t(k)]);
+        const unsigned char d = static_cast<unsigned char>(text[i + size_t(k)]);
         if ((d & 0xC0) != 0x80) return false;
         v = (v << 6) | (d & 0x3F);
     }
+    static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (v < kSmallest[extra] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return false;
     i += size_t(extra) + 1;
     out = v;
     return true;

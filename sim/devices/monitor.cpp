@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/gpio.h"
+#include "pixel_byte.h"
 #include "png_writer.h"
 
 namespace sim {
@@ -296,9 +297,7 @@ std::vector<uint8_t> Monitor::Frame::rgb() const {
         if (bw[i]) {
             p[0] = p[1] = p[2] = v;
         } else {
-            p[0] = uint8_t((v & 7) * 255 / 7);
-            p[1] = uint8_t(((v >> 3) & 7) * 255 / 7);
-            p[2] = uint8_t((v >> 6) * 255 / 3);
+            pixelByteToRgb(v, p);
         }
     }
     return out;

@@ -113,7 +113,6 @@ void Ps2Keyboard::beginSlot() {
     Scheduler& s = board_.scheduler();
     if (slot_ == current_.size()) {
         setLine(dataPin_, true);
-        ++framesSent_;
         s.after(gap_, [this] { startNext(); });
         return;
     }

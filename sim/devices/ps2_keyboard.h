@@ -49,7 +49,6 @@ public:
     Cycles clockPeriod() const { return period_; }
     // Idle time between the end of one frame and the start of the next.
     void setFrameGap(Cycles gap) { gap_ = gap; }
-    Cycles frameGap() const { return gap_; }
 
     // Queues one byte as a frame, damaged if asked. For the edge faults `faultBit` is the
     // bit (0 start, 1-8 data, 9 parity, 10 stop) that loses its pulse or gets a second one.
@@ -66,7 +65,6 @@ public:
 
     // Nothing queued, scheduled or on the wire.
     bool idle() const { return !sending_ && frames_.empty() && scheduledActions_ == 0; }
-    uint64_t framesSent() const { return framesSent_; }
 
 private:
     struct Slot {
@@ -86,7 +84,6 @@ private:
     std::vector<Slot> current_;
     size_t slot_ = 0;
     bool sending_ = false;
-    uint64_t framesSent_ = 0;
     uint64_t scheduledActions_ = 0;
 };
 

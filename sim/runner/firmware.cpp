@@ -1,14 +1,16 @@
 #include "firmware.h"
 
-#include "platform_reg.h"
+#include "stm32f4xx.h"
 #include "system/system_stm32f4xx.h"
 
-extern "C" void (*const g_pfnVectors[98])(void);
+// The core's 16 slots and one per device interrupt.
+constexpr int kVectorSlots = 16 + PLATFORM_DEVICE_IRQ_COUNT;
+extern "C" void (*const g_pfnVectors[kVectorSlots])(void);
 extern "C" int firmware_main(void);
 
 namespace sim {
 
-void connectFirmware(Board& board) { board.setVectorTable(g_pfnVectors, 98); }
+void connectFirmware(Board& board) { board.setVectorTable(g_pfnVectors, kVectorSlots); }
 
 void startFirmwareFromReset(Board& board) {
     connectFirmware(board);

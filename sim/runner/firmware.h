@@ -1,11 +1,14 @@
 // The firmware linked into this program, on the board model.
 #pragma once
 #include "core/board.h"
+#include "video/video.h"
 
 namespace sim {
 
-// One video frame of the show's modes: 530 lines of 5338 cycles.
-constexpr Cycles kFrameCycles = 530ull * 5338ull;
+// One video frame of the show's modes: TIM3's period, two cycles a count at the APB1 timer
+// clock (530 lines of 5338 cycles).
+constexpr Cycles kFrameCycles = 2ull * (kVideoVsyncTimerPeriod + 1ull) * (kVideoVsyncTimerPrescaler + 1ull);
+static_assert(kFrameCycles == 530ull * (kVideoHsyncTimerPeriod + 1ull), "a frame is a whole number of lines");
 
 // Hands the board the firmware's vector table, so it can serve interrupts.
 void connectFirmware(Board& board);

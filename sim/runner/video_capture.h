@@ -1,8 +1,9 @@
-// The runner's view of the monitor: pictures of every n-th frame as PNG files, and the
-// measured timing as text.
+// The runner's view of the monitor: pictures of every n-th frame as PNG files, stills at
+// given times, and the measured timing as text.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "devices/monitor.h"
@@ -23,6 +24,27 @@ private:
     uint64_t stride_;
     uint64_t written_ = 0, failed_ = 0;
     std::string firstFailure_;
+};
+
+// The sampled picture as a monitor shows it, 4:3: kStillWidth x Monitor::kHeight RGB, each
+// column the average over the part of the sampled row it covers.
+constexpr int kStillWidth = 640;
+std::vector<uint8_t> picture4x3(const Monitor::Frame& frame);
+
+// Pictures taken at given times: the first frame that starts at or after the time.
+class StillRecorder {
+public:
+    struct Still {
+        Cycles at;
+        std::string path;
+        bool written = false;
+        std::string error;  // why it could not be written
+    };
+    StillRecorder(Board& board, std::vector<Still> stills);
+    const std::vector<Still>& stills() const { return stills_; }
+
+private:
+    std::vector<Still> stills_;
 };
 
 // One line describing a frame's measured timing.

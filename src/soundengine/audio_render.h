@@ -5,7 +5,7 @@
 #include "soundengine/paula.h"
 #include "synths/modplayer/modplayer.h"
 
-// Output frames per player tick.
+// Output frames per player tick: 44.44 ticks a second at 32,000 frames, like paulaStepFactor.
 constexpr uint16_t samplesPerTick = 720;
 
 // One float value to a 16-bit output value: clipped to +-32767, truncated.

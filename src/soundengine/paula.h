@@ -21,7 +21,9 @@ struct t_paulaInstance {
     t_paulaChannel paulachannel[4];
 };
 
-// 3,546,895 / 32,000: bytes per frame at period 1.
+// 3,546,895 / 32,000: bytes per frame at period 1. Computed for 32,000 frames a second
+// while I2S sends 34,555 (as samplesPerTick is): the module plays about 8 % fast and
+// 1.33 semitones high, and that is how it is meant to sound.
 constexpr float paulaStepFactor = 110.84047f;
 
 // The signed sample byte at addr + position; everything outside the image reads 0.

@@ -106,7 +106,9 @@ DEVICE_HANDLER(FPU_IRQHandler)
 
 typedef void (*const vector_t)(void);
 
-/* Slot 0 is the last word of the stack: the top word is never written. */
+/* Slot 0, the initial stack pointer, is the stack's last word: the top word is never
+   written, and the stack starts 4- but not 8-aligned. Exception entry realigns it to 8
+   (STKALIGN); the thread runs 4-aligned, which the Cortex-M4's loads and stores accept. */
 __attribute__((section(".isr_vector"), used)) vector_t g_pfnVectors[98] = {
     (vector_t)((uintptr_t)pulStack + sizeof(pulStack) - 4u),
     Reset_Handler,

@@ -64,7 +64,7 @@ void videoMode(e_videoMode videoMode) {
 
     v.hsyncPixelDmaStartOffset = 1200;
     v.pixelClock = 12;
-    v.hsyncTimerPeriod = 5337;
+    v.hsyncTimerPeriod = kVideoHsyncTimerPeriod;
     v.hsyncSyncLength = 641;
     v.hsyncPolarity = NEGATIVE;
     v.vsyncPolarity = NEGATIVE;
@@ -74,8 +74,8 @@ void videoMode(e_videoMode videoMode) {
     v.textCols = 0;
     v.textCursor = 0;
     v.vblank = 0;
-    v.vsyncTimerPeriod = 13344;
-    v.vsyncTimerPrescaler = 105;
+    v.vsyncTimerPeriod = kVideoVsyncTimerPeriod;
+    v.vsyncTimerPrescaler = kVideoVsyncTimerPrescaler;
     v.vsyncSyncLength = 51;
     v.doubleScanline = 1;
     v.textFx = 7;

@@ -20,6 +20,11 @@ enum e_videoMode : uint8_t {
 };
 
 constexpr uint32_t kVideoVramSize = 112000;
+// The signal's timing in every mode: TIM1 counts a line at 168 MHz, TIM3 a frame at
+// 84 MHz behind its prescaler.
+constexpr uint16_t kVideoHsyncTimerPeriod = 5337;
+constexpr uint16_t kVideoVsyncTimerPeriod = 13344;
+constexpr uint16_t kVideoVsyncTimerPrescaler = 105;
 constexpr uint32_t kVideoTextCells = 1200;
 constexpr uint8_t kVideoSwitchListMax = 10;
 

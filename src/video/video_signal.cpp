@@ -153,13 +153,7 @@ void HSYNC_TIMER_Config(uint16_t pixelDmaStartOffset, uint16_t hsyncTimerPeriod,
 
 void VSYNC_TIMER_Config(uint16_t vsyncTimerPeriod, uint16_t vsyncTimerPrescaler, uint16_t vsyncSyncLength,
                         e_videoSyncPolarity syncPolarity) {
-    TIM_TimeBaseInitTypeDef tb;
-    tb.TIM_Prescaler = vsyncTimerPrescaler;
-    tb.TIM_CounterMode = TIM_CounterMode_Up;
-    tb.TIM_Period = vsyncTimerPeriod;
-    tb.TIM_ClockDivision = TIM_CKD_DIV1;
-    tb.TIM_RepetitionCounter = 0;
-    TIM_TimeBaseInit(TIM3, &tb);
+    timeBase(TIM3, vsyncTimerPrescaler, vsyncTimerPeriod);
 
     // Channel 1: the vertical sync on PC6, active for counts 0 to vsyncSyncLength - 1.
     TIM_OCInitTypeDef oc;
@@ -185,7 +179,7 @@ extern "C" void TIM1_CC_IRQHandler(void) {
     else
         HsyncIsrPixelMode();
     v.current_y = int16_t(v.current_y + 1);
-    TIM1->SR = 0xFFFB;  // clears the channel-2 flag only
+    TIM1->SR = uint16_t(~TIM_SR_CC2IF);  // 0xFFFB: the channel-2 flag only
 
     int y = v.current_y;
     for (uint8_t i = 0; i < v.switchToBwAtLineSize; ++i)
@@ -210,6 +204,8 @@ extern "C" void TIM3_IRQHandler(void) {
     TIM_ClearITPendingBit(TIM3, TIM_IT_Update);
     v.current_y = kVideoFirstLine;
     v.current_frame = v.current_frame + 1;
+    // 61 frames (0 to 60) to a timecode second and 61 seconds to its minute, although the
+    // signal makes 59.38 frames a second: the timecode is a frame count, not a clock.
     if (++v.tc_frame > 60) {
         v.tc_frame = 0;
         if (++v.tc_sec > 60) {

@@ -42,7 +42,10 @@ size_t firstFrameAfter(const sim::Speaker& s, sim::Cycles t) {
 struct AudioBoard {
     sim::Board board;
     sim::DmaStream& stream = board.dma(1).stream(7);
-    explicit AudioBoard(sim::BoardOptions o = {}) : board(o) { SystemInit(); }
+    explicit AudioBoard(sim::BoardOptions o = {}) : board(o) {
+        board.speaker().keepFrames();
+        SystemInit();
+    }
 };
 
 }  // namespace

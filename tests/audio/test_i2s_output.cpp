@@ -1,6 +1,7 @@
 // I2S3 on the board model: the frame clock from the I2S PLL and the divider, the master
 // clock, every half-word on the data line reaching the speaker at its time, the WAV file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "core/gpio.h"
 #include "core/spi.h"
 #include "devices/speaker.h"
+#include "devices/wav_writer.h"
 #include "stm32f4xx.h"
 #include "system/discovery/audio_codec.h"
 #include "system/system_stm32f4xx.h"
@@ -25,6 +27,7 @@ constexpr double kFrameRate = 115e6 / (256.0 * 13.0);  // 34,555.29 frames per s
 struct AudioBoard {
     sim::Board board;
     AudioBoard() {
+        board.speaker().keepFrames();
         SystemInit();
         EXPECT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     }
@@ -111,6 +114,7 @@ TEST(I2sOutput, NothingReachesTheSpeakerWithoutTheDataPin) {
 
 TEST(I2sOutput, NoFrameClockWithoutTheI2sPll) {
     sim::Board board;
+    board.speaker().keepFrames();
     // Clocks left at their reset values: the I2S PLL is off.
     EXPECT_EQ(EVAL_AUDIO_Init(3, 85), 0u);
     Audio_MAL_Play();
@@ -121,6 +125,7 @@ TEST(I2sOutput, NoFrameClockWithoutTheI2sPll) {
 
 TEST(Speaker, WritesA16BitStereoWavAt34555Hz) {
     sim::Speaker speaker;
+    speaker.keepFrames();
     speaker.receive(100, false, true, 0x1234);
     speaker.receive(200, true, true, 0xFEDC);
     speaker.receive(300, true, true, 0x7777);  // a right half without its left: not a frame
@@ -153,4 +158,63 @@ TEST(Speaker, WritesA16BitStereoWavAt34555Hz) {
     std::remove(path.c_str());
 
     EXPECT_FALSE(speaker.writeWav("/nonexistent-dir/x.wav"));
+}
+
+// Without keepFrames the speaker holds nothing, yet counts, times and streams every frame.
+TEST(Speaker, StreamsToAWavWriterAndKeepsNothingUnlessAsked) {
+    sim::Speaker speaker;
+    const std::string path = std::string(DEMO_ARTIFACTS) + "/speaker_stream.wav";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    sim::WavWriter wav(file, sim::Speaker::kWavRate);
+    speaker.streamTo(wav);
+    for (uint16_t i = 0; i < 1000; ++i) {
+        speaker.receive(1000 + 4862u * i, false, true, uint16_t(i));
+        speaker.receive(1000 + 4862u * i + 2431, true, true, uint16_t(0x8000 + i));
+    }
+    EXPECT_TRUE(speaker.frames().empty());
+    EXPECT_TRUE(speaker.times().empty());
+    EXPECT_EQ(speaker.frameCount(), 1000u);
+    EXPECT_EQ(speaker.firstTime(), 1000u);
+    EXPECT_EQ(speaker.lastTime(), 1000u + 4862u * 999);
+    EXPECT_NEAR(speaker.measuredFrameRate(), 168e6 / 4862.0, 1e-6);
+    ASSERT_TRUE(wav.finish());
+    ASSERT_EQ(std::fclose(file), 0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(b.size(), 44u + 4000u);
+    EXPECT_EQ(le(b, 4, 4), 36u + 4000u) << "the sizes are filled in at the end";
+    EXPECT_EQ(le(b, 40, 4), 4000u);
+    EXPECT_EQ(le(b, 24, 4), 34555u);
+    EXPECT_EQ(le(b, 44 + 4 * 999, 2), 999u);
+    EXPECT_EQ(le(b, 44 + 4 * 999 + 2, 2), 0x8000u + 999u);
+    std::remove(path.c_str());
+}
+
+// A writer told the length up front writes the final header at once (a pipe cannot seek
+// back), and refuses frames beyond it.
+TEST(WavWriter, AKnownLengthGoesIntoTheHeaderAtOnce) {
+    std::FILE* pipeEnds[2] = {nullptr, nullptr};
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pipeEnds[0] = fdopen(fds[0], "rb");
+    pipeEnds[1] = fdopen(fds[1], "wb");
+    {
+        sim::WavWriter wav(pipeEnds[1], 34555, 3);
+        const int16_t f[6] = {1, -1, 2, -2, 3, -3};
+        wav.write(f, 3);
+        EXPECT_TRUE(wav.finish());
+        wav.write(f, 1);
+        EXPECT_FALSE(wav.finish()) << "a fourth frame does not fit the header";
+    }
+    std::fclose(pipeEnds[1]);
+    std::vector<uint8_t> b(100);
+    b.resize(std::fread(b.data(), 1, b.size(), pipeEnds[0]));
+    std::fclose(pipeEnds[0]);
+    ASSERT_EQ(b.size(), 44u + 12u);
+    EXPECT_EQ(le(b, 4, 4), 36u + 12u);
+    EXPECT_EQ(le(b, 40, 4), 12u);
+    EXPECT_EQ(le(b, 52, 2), 3u);
+    EXPECT_EQ(le(b, 54, 2), 0xFFFDu);
 }

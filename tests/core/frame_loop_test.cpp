@@ -7,15 +7,6 @@
 
 namespace {
 
-bool badgeAt(const uint8_t* buf) {
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const uint8_t b = uint8_t(img40x40_badge[y * 40 + x]);
-            if (b != 0 && buf[y * 280 + 1 + x] != b) return false;
-        }
-    return true;
-}
-
 bool titleAt(const uint8_t* buf) {
     for (size_t i = 0; i < 184 * 280; ++i)
         if (buf[i] != uint8_t(img280x200_title_bw[i])) return false;

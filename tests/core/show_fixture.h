@@ -10,9 +10,27 @@
 #include "core/board.h"
 #include "devices/button.h"
 #include "devices/monitor.h"
+#include "devices/speaker.h"
 #include "firmware.h"
+#include "fonts/font_vga8x16.h"
+#include "images/images.h"
 #include "main.h"
 #include "video/video.h"
+
+// The badge's opaque bytes stand at its place in a 280-pixel-wide buffer.
+inline bool badgeAt(const uint8_t* buf) {
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const uint8_t b = uint8_t(img40x40_badge[y * 40 + x]);
+            if (b != 0 && buf[y * 280 + 1 + x] != b) return false;
+        }
+    return true;
+}
+
+// Pixel (x, y) of glyph c of the fixed font, from its bitmap.
+inline uint8_t glyphPixel(uint8_t c, int x, int y) {
+    return uint8_t(font_vga8x16[(size_t(c / 16) * 16 + size_t(y)) * 128 + size_t(c % 16) * 8 + size_t(x)]);
+}
 
 class ShowFixture : public ::testing::Test {
 public:
@@ -31,6 +49,7 @@ protected:
             last = f;
             ++monitorFrames;
         });
+        board.speaker().keepFrames();  // the sound is compared value for value
         sim::startFirmwareFromReset(board);
         // init sets up the codec over I2C (a few ms), then the first pass starts the video.
         board.runFor(kCycleMs * 30);

@@ -11,6 +11,7 @@
 #include "scenes/laserScene.h"
 #include "scenes/lineCubeScene.h"
 #include "scenes/zorbelStarScene.h"
+#include "firmware_reset.h"
 #include "show_fixture.h"
 #include "soundengine/audio_render.h"
 #include "synths/modplayer/modplayer.h"
@@ -47,15 +48,6 @@ struct Clocks {
     }
 };
 
-bool badgeAt(const uint8_t* buf) {
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const uint8_t b = uint8_t(img40x40_badge[y * 40 + x]);
-            if (b != 0 && buf[y * 280 + 1 + x] != b) return false;
-        }
-    return true;
-}
-
 }  // namespace
 
 using Show = ShowFixture;
@@ -71,19 +63,17 @@ TEST_F(Show, RunsFromResetToTheEndOfTheTimeline) {
     size_t nextStill = 0;
     int lastSlot = -1;
     std::vector<int> slotsSeen;
-    uint32_t titleFrames = 0, passes = 0;
+    uint32_t titleFrames = 0;
+    // Frame by frame from a frame's start: each step holds one pass of the frame loop.
+    runToFrameStart();
+    ASSERT_LT(globalTime, 50u) << "the show starts at show time 0";
     Clocks before = Clocks::now();
     uint32_t shown = globalTime;
-    ASSERT_EQ(shown, 0u) << "the first pass ran at show time 0";
-    // Step frame by frame: each step holds one pass of the frame loop.
     while (globalTime < 138550 + 500) {
-        runToFrameStart();
-        runPass();
-        if (HasFatalFailure()) return;
+        board.runFor(kFrame);
         const uint32_t t = globalTime;
         const uint32_t step = t - shown;
         ASSERT_TRUE(step == 16 || step == 17) << "a frame missed before show time " << t << ": " << step << " ms";
-        ++passes;
         const Clocks now = Clocks::now();
         const auto advanced = now.advancedSince(before);
         const int slot = slotAt(t);
@@ -108,6 +98,7 @@ TEST_F(Show, RunsFromResetToTheEndOfTheTimeline) {
             save(last, std::string("show_") + stills[nextStill].name);
             ++nextStill;
             // The still's extra frames are passes too: count them into the clocks' baseline.
+            runToFrameStart();
             shown = globalTime;
             before = Clocks::now();
             continue;
@@ -119,7 +110,9 @@ TEST_F(Show, RunsFromResetToTheEndOfTheTimeline) {
     std::vector<int> order;
     for (int i = 0; i <= 16; ++i) order.push_back(i);
     EXPECT_EQ(slotsSeen, order) << "every slot in order, then past the end";
-    EXPECT_NEAR(double(titleFrames), 3499.0 / 16.6667, 2.0);
+    // The window lasts 3499 ms, 210 frames, less the few taken out for its still.
+    EXPECT_GE(titleFrames, 200u);
+    EXPECT_LE(titleFrames, 211u);
     // The show's end comes 8313 frames after the first frame interrupt (about 140 s).
     EXPECT_NEAR(double(videoInstance.current_frame), 8313.0 + 30.0, 31.0);
 
@@ -131,6 +124,7 @@ TEST_F(Show, RunsFromResetToTheEndOfTheTimeline) {
         heard.push_back(f.right);
     }
     ASSERT_GT(heard.size(), size_t(2 * 34555 * 130));
+    firmwareReset();  // the firmware's memory as init found it
     musicInit();
     std::vector<int16_t> want(heard.size() - 4096);
     audioRender(want.data(), uint32_t(want.size()));

@@ -14,10 +14,18 @@ namespace {
 
 class TestMode : public ShowFixture {
 protected:
-    // Presses the button 1 ms from now for 5 ms and runs until it is released again.
+    // Presses the button 1 ms from now for 5 ms and runs until it is released and served
+    // (after a toggle the sound's restart may render for a few milliseconds first).
     void pressAndServe(int bounces = 0) {
         board.button().press(board.now() + kCycleMs, 5 * kCycleMs, bounces);
-        board.runFor(8 * kCycleMs);
+        board.runFor(20 * kCycleMs);
+    }
+    // Presses the button and runs only until the frame loop has served the press.
+    void pressUntilServed() {
+        const uint8_t served = testModePressesServed;
+        board.button().press(board.now() + kCycleMs, 5 * kCycleMs);
+        for (int i = 0; i < 300 && testModePressesServed == served; ++i) board.runFor(kCycleMs / 10);
+        ASSERT_NE(testModePressesServed, served);
     }
     sim::DmaStream& audioStream() { return board.dma(1).stream(7); }
 
@@ -52,10 +60,6 @@ protected:
         }
     }
 };
-
-uint8_t glyphPixel(uint8_t c, int x, int y) {
-    return uint8_t(font_vga8x16[(size_t(c / 16) * 16 + size_t(y)) * 128 + size_t(c % 16) * 8 + size_t(x)]);
-}
 
 bool anyNonZero(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -106,7 +110,7 @@ TEST_F(TestMode, EnteringFromTheShowAndLeavingAgain) {
     }
     EXPECT_EQ(globalTime, showTime) << "the show time stands still";
 
-    pressAndServe();
+    pressUntilServed();
     EXPECT_EQ(testMode, 0);
     expectConsistent();
     EXPECT_EQ(videoInstance.switchToColorAtLineSize, 1);

@@ -16,10 +16,6 @@ std::string expectedText(int min, int sec, int frame) {
     return std::string("m\x01\x01valix\xB3") + digits;
 }
 
-uint8_t glyphPixel(uint8_t c, int x, int y) {
-    return uint8_t(font_vga8x16[(size_t(c / 16) * 16 + size_t(y)) * 128 + size_t(c % 16) * 8 + size_t(x)]);
-}
-
 class Timecode : public ShowFixture {
 protected:
     // The pass after the frame interrupt draws the timecode the test sets here.

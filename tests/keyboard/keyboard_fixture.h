@@ -67,12 +67,7 @@ struct Ps2Probe {
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    static sim::BoardOptions options() {
-        sim::BoardOptions o;
-        o.interruptLatency = 12;  // the Cortex-M4's interrupt entry
-        return o;
-    }
-    KeyboardTest() : board(options()), probe(board), keyboard(board.ps2Keyboard()) {
+    KeyboardTest() : probe(board), keyboard(board.ps2Keyboard()) {
         sim::connectFirmware(board);
         keyboardInit();
         probe.edges.clear();  // the pull-ups raised the lines

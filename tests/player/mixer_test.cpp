@@ -23,9 +23,27 @@ struct Image {
     uint32_t samples() const { return modplayerInstance.songinfo.offset_samples; }
 };
 
-// Step of exactly `step` bytes per frame is not representable; this is the reciprocal that
-// the sequencer would compute for a period giving about one byte per frame.
-constexpr float kAboutOneByte = 1.0f / paulaStepFactor;
+// Bytes per frame at period 1: the Paula clock of 3,546,895 Hz over 32,000 frames a
+// second, to the nearest float.
+const float kStep = (float)(3546895.0 / 32000.0);
+
+// The reciprocal that the sequencer would compute for a period giving about one byte per
+// frame.
+const float kAboutOneByte = 1.0f / kStep;
+
+// reciproc x step + position rounded once: the product of two floats and its sum with the
+// position are exact in extended precision for the positions used here.
+float stepped(float position, float reciproc) {
+    return (float)((long double)reciproc * kStep + position);
+}
+
+// (b / 255) x (volume / 64) in single-precision steps, each computed exactly in double and
+// rounded once: b / 255 repeats every 8 bits in binary, so it never lies near a midpoint
+// between two floats; the product of the rounded quotient and volume / 64 fits a double.
+float channelValue(int8_t b, int8_t volume) {
+    const float q = (float)(b / 255.0);
+    return (float)((double)q * (volume / 64.0));
+}
 
 void play(int ch, uint32_t addr, uint32_t length, float position, float reciproc, int8_t volume) {
     t_paulaChannel& p = paula(ch);
@@ -55,17 +73,43 @@ TEST(Mixer, ClipValues) {
     for (auto c : cases) EXPECT_EQ(audioClipAndDither(c.s), c.v) << c.s;
 }
 
+TEST(Mixer, StepFactor) {
+    EXPECT_EQ(paulaStepFactor, 110.84046936035156f);
+    EXPECT_EQ(paulaStepFactor, kStep);
+}
+
 TEST(Mixer, ChannelValueAndTheStepBeforeTheRead) {
     std::vector<int8_t> data(64);
     for (size_t i = 0; i < data.size(); i++) data[i] = (int8_t)(i * 3 - 90);
     Image im(data);
     play(2, im.samples(), 60, 10.0f, kAboutOneByte, 32);
     const float s = frame();
-    const float pos = fmaf(kAboutOneByte, paulaStepFactor, 10.0f);
+    const float pos = stepped(10.0f, kAboutOneByte);
     EXPECT_EQ(paula(2).position, pos);
     const int8_t b = data[(int)pos];
-    EXPECT_EQ(s, ((float)b / 255.0f) * (32.0f * 0.015625f));
+    EXPECT_EQ(s, channelValue(b, 32));
     EXPECT_EQ(paula(2).out, s);
+
+    // A volume that is no power of two rounds the product once more.
+    play(1, im.samples(), 60, 20.0f, kAboutOneByte, 40);
+    paula(2).playing = 0;
+    EXPECT_EQ(frame(), channelValue(data[(int)stepped(20.0f, kAboutOneByte)], 40));
+}
+
+// Periods 142 and 199 from position 10: rounding the product before the sum would land
+// one float off.
+TEST(Mixer, StepRoundsProductAndSumOnce) {
+    std::vector<int8_t> data(64, 1);
+    Image im(data);
+    for (float period : {142.0f, 199.0f}) {
+        SCOPED_TRACE(period);
+        const float r = 1.0f / period;
+        play(0, im.samples(), 60, 10.0f, r, 64);
+        frame();
+        const float product = r * kStep;
+        ASSERT_NE(stepped(10.0f, r), product + 10.0f);
+        EXPECT_EQ(paula(0).position, stepped(10.0f, r));
+    }
 }
 
 TEST(Mixer, FullLevelChannelsSumAndClip) {
@@ -113,8 +157,8 @@ TEST(Mixer, LoopWrapsOncePerFrame) {
     Image im(data);
     // A start that the step carries to exactly 1000.25.
     const float r = 1.0f / 128.0f;
-    const float start = 1000.25f - r * paulaStepFactor;
-    ASSERT_EQ(fmaf(r, paulaStepFactor, start), 1000.25f);
+    const float start = 1000.25f - r * kStep;
+    ASSERT_EQ(stepped(start, r), 1000.25f);
     play(0, im.samples(), 1100, start, r, 64);
     paula(0).loop_enable = 1;
     paula(0).loop_end = 1000;
@@ -127,7 +171,7 @@ TEST(Mixer, LoopWrapsOncePerFrame) {
     // Below the loop end the position is left alone.
     paula(0).position = 998.0f;
     frame();
-    EXPECT_EQ(paula(0).position, fmaf(r, paulaStepFactor, 998.0f));
+    EXPECT_EQ(paula(0).position, stepped(998.0f, r));
 }
 
 TEST(Mixer, ReadsPastTheImageGiveZero) {
@@ -227,9 +271,10 @@ TEST(Mixer, SumOrder) {
     play(2, a + 2, 60, 0.0f, step, 64);
     play(3, a + 3, 60, 0.0f, step, 64);
     const float sum = frame();
-    const t_paulaChannel* c = modplayerInstance.paulaInstance.paulachannel;
-    EXPECT_EQ(sum, ((c[0].out + c[3].out) + c[1].out) + c[2].out);
-    EXPECT_NE(sum, ((c[0].out + c[1].out) + c[2].out) + c[3].out);
+    float out[4];
+    for (int c = 0; c < 4; c++) out[c] = channelValue(data[c + (int)stepped(0.0f, step)], 64);
+    EXPECT_EQ(sum, ((out[0] + out[3]) + out[1]) + out[2]);
+    EXPECT_NE(sum, ((out[0] + out[1]) + out[2]) + out[3]);
 }
 
 }  // namespace

@@ -9,8 +9,21 @@ expect 2 "wav into a missing folder" --wav /nonexistent-folder/x.wav
 expect 2 "bad register" --codec-bad-register 0x35
 expect 2 "register not a number" --codec-bad-register volume
 expect 2 "negative register" --codec-bad-register -1
+expect 2 "wav into a folder" --wav "$artifacts"
 expect 0 "missing codec" --frames 2 --no-codec
 expect 0 "register in hex" --frames 2 --codec-bad-register 0x20
+# Decimal or 0x hex, never octal: 060 is 60 (too large), 09 is 9, 052 is 52 = 0x34.
+expect 2 "060 is decimal 60" --codec-bad-register 060
+expect 0 "09 is decimal 9" --frames 1 --codec-bad-register 09
+expect 0 "052 is decimal 52" --frames 1 --codec-bad-register 052
+expect 2 "53" --codec-bad-register 53
+expect 2 "hex without digits" --codec-bad-register 0x
+expect 2 "octal prefix" --codec-bad-register 0o12
+expect 2 "sign" --codec-bad-register +5
+expect 2 "space" --codec-bad-register " 5"
+expect 0 "last register in upper-case hex" --frames 1 --codec-bad-register 0X34
+help=$("$sim" --help)
+[[ $help == *"decimal (0 to 52)"*"hex with 0x (0x00 to 0x34)"* ]] || { echo "FAIL: --help does not say how REG is read"; fail=1; }
 
 wav="$artifacts/demo_sim_options.wav"
 rm -f "$wav"

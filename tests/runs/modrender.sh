@@ -29,10 +29,37 @@ expect_usage_error "seconds without value" "$tmp/small.mod" "$tmp/x.wav" --secon
 expect_usage_error "seconds not a number" --seconds abc "$tmp/small.mod" "$tmp/x.wav"
 expect_usage_error "seconds zero" --seconds 0 "$tmp/small.mod" "$tmp/x.wav"
 expect_usage_error "seconds too many" --seconds 5000 "$tmp/small.mod" "$tmp/x.wav"
-expect_usage_error "missing file" "$tmp/none.mod" "$tmp/x.wav"
-expect_usage_error "directory" "$tmp" "$tmp/x.wav"
 expect_usage_error "empty file" "$tmp/empty.mod" "$tmp/x.wav"
 expect_usage_error "too large" "$tmp/big.mod" "$tmp/x.wav"
+
+# Errors name their reason.
+says() {  # description, message part
+    grep -qF -- "$2" "$tmp/err" || fail "$1: the message lacks '$2': $(cat "$tmp/err")"
+}
+expect_usage_error "zero frames" --seconds 0.00001 "$tmp/small.mod" "$tmp/x.wav"
+says "zero frames" "--seconds 0.00001 is less than one frame of sound"
+expect_usage_error "missing file" "$tmp/none.mod" "$tmp/x.wav"
+says "missing file" "cannot read '$tmp/none.mod': No such file or directory"
+expect_usage_error "directory" "$tmp" "$tmp/x.wav"
+says "directory" "cannot read '$tmp': Is a directory"
+expect_usage_error "output in a missing folder" "$tmp/small.mod" "$tmp/none/x.wav"
+says "output in a missing folder" "cannot write '$tmp/none/x.wav': No such file or directory"
+expect_usage_error "output is a folder" "$tmp/small.mod" "$tmp"
+says "output is a folder" "cannot write '$tmp': Is a directory"
+expect_usage_error "module from standard input" - "$tmp/x.wav"
+"$tool" --help >"$tmp/out" 2>"$tmp/err" || fail "--help: exit code $?"
+grep -q "^usage: modrender" "$tmp/out" || fail "--help prints no usage"
+# A refused or failed run leaves an existing output as it was.
+echo "keep me" >"$tmp/old.wav"
+"$tool" "$tmp/none.mod" "$tmp/old.wav" 2>/dev/null
+[ "$(cat "$tmp/old.wav")" = "keep me" ] || fail "a refused run changed the output file"
+"$tool" --seconds 1 "$tmp/small.mod" /dev/full 2>"$tmp/err" && fail "writing to a full device succeeded"
+says "full device" "cannot write '/dev/full': No space left on device"
+# "-" is standard output, the header complete although a pipe cannot seek back.
+"$tool" --seconds 0.5 "$tmp/small.mod" - | cat >"$tmp/piped.wav" || fail "render to standard output"
+[ "$(stat -c %s "$tmp/piped.wav")" -eq $((44 + 17277 * 4)) ] || fail "piped render has $(stat -c %s "$tmp/piped.wav") bytes"
+[ "$(od -An -t u4 -j 40 -N 4 "$tmp/piped.wav" | tr -d ' ')" = $((17277 * 4)) ] || fail "piped header's data size"
+[ "$(od -An -t u4 -j 4 -N 4 "$tmp/piped.wav" | tr -d ' ')" = $((36 + 17277 * 4)) ] || fail "piped header's RIFF size"
 
 # A module without notes renders silence of the asked length.
 "$tool" --seconds 0.5 "$tmp/small.mod" "$tmp/x.wav" || fail "render of a silent module"

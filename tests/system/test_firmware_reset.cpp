@@ -1,6 +1,7 @@
 // The reset before each test: the firmware's memory as the chip's reset leaves it.
 #include <gtest/gtest.h>
 
+#include "core/board.h"
 #include "firmware_reset.h"
 #include "keyboard/keyboard.h"
 #include "synths/modplayer/modplayer.h"
@@ -21,4 +22,12 @@ TEST(FirmwareReset, ZeroesTheBssAndReloadsTheDataButLeavesTheUnloadedSections) {
     EXPECT_EQ(keyboardFifoBufferSpace, KEYBOARD_FIFO_SIZE);
     EXPECT_EQ(tram[5], 'x');  // text planes and the audio ring: neither loaded nor zeroed
     EXPECT_EQ(buffer[7], 1234);
+}
+
+TEST(FirmwareReset, LeavesTheBoardModelAlone) {
+    sim::Board board;
+    board.runFor(1000);
+    firmwareReset();
+    EXPECT_EQ(sim::Board::current(), &board);
+    EXPECT_EQ(board.now(), 1000u);
 }

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """The 3D library and the renderer compute on the chip as on the host: no fused
 multiply-add, and double precision (software helpers) only in the perspective set-up."""
-import glob, os, re, subprocess, sys
+import os, re, subprocess, sys
 
-elf = sys.argv[1]
-objdir = os.path.join(os.path.dirname(os.path.abspath(elf)), 'CMakeFiles', 'demo.elf.dir', 'src')
-objects = sorted(glob.glob(os.path.join(objdir, 'vecmath', '*.obj')) +
-                 glob.glob(os.path.join(objdir, 'mgl', '*.obj')))
+elf, object_list = sys.argv[1], sys.argv[2]
+objects = sorted(o for o in (l.strip() for l in open(object_list))
+                 if re.search(r'/src/(vecmath|mgl)/[^/]+\.obj$', o))
 
 # Functions allowed to call the double-precision helpers.
 DOUBLE_ALLOWED = {'mglSetPerspectiveProjection'}
@@ -16,7 +15,7 @@ FUNCTION = re.compile(r'^[0-9a-f]+ <(.+)>:$')
 
 failures = []
 if len(objects) < 4:
-    failures.append('object files of src/vecmath and src/mgl not found under ' + objdir)
+    failures.append('object files of src/vecmath and src/mgl not in ' + object_list)
 
 for obj in objects:
     listing = subprocess.run(['arm-none-eabi-objdump', '-d', '-r', '-C', obj], check=True,

@@ -101,6 +101,10 @@ check(addr('_sbss') == bss[0] and addr('_ebss') == bss[0] + bss[2], '_sbss/_ebss
 check(all(addr(s) % 4 == 0 for s in ('_sdata', '_edata', '_sbss', '_ebss')), 'RAM bounds are multiples of 4')
 check(stack[0] >= costack[0] and stack[0] + 2048 <= costack[0] + costack[2], 'pulStack in .co_stack')
 
+# The reset runs no constructors: nothing to call before main.
+for name in ('.preinit_array', '.init_array'):
+    check(name not in sections or sections[name][2] == 0, f'{name} empty')
+
 # SRAM1 and SRAM2 hold their own sections only.
 for name, (vma, lma, size, align) in sections.items():
     if size == 0:

@@ -3,15 +3,15 @@
 slot is read first, then LDREXB/STREXB increase the free-space count, retried when an
 interrupt came in between. Checked in the compiled module, which the image links only
 once something calls the reader."""
-import os
 import re
 import subprocess
 import sys
 
-elf = sys.argv[1]
-obj = os.path.join(os.path.dirname(elf), "CMakeFiles", "demo.elf.dir", "src", "keyboard", "keyboard.cpp.obj")
-if not os.path.exists(obj):
-    sys.exit(f"missing {obj}")
+object_list = sys.argv[2]
+found = [o for o in (l.strip() for l in open(object_list)) if o.endswith("/src/keyboard/keyboard.cpp.obj")]
+if len(found) != 1:
+    sys.exit(f"the keyboard module is not in {object_list}")
+obj = found[0]
 dump = subprocess.run(["arm-none-eabi-objdump", "-d", "--no-show-raw-insn", obj],
                       capture_output=True, text=True, check=True).stdout
 m = re.search(r"<_Z15keyboardFifoGetv>:\n(.*?)\n\n", dump, re.S)

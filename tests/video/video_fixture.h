@@ -12,16 +12,7 @@
 #include "video/video.h"
 
 class VideoFixture : public ::testing::Test {
-public:
-    static constexpr sim::Cycles kInterruptLatency = 12;  // the Cortex-M4's
-
 protected:
-    static sim::BoardOptions options() {
-        sim::BoardOptions o;
-        o.interruptLatency = kInterruptLatency;
-        return o;
-    }
-
     void SetUp() override {
         sim::connectFirmware(board);
         SystemInit();  // the 168 MHz clock tree the timing assumes
@@ -44,6 +35,6 @@ protected:
         EXPECT_TRUE(f.writePng(path)) << path;
     }
 
-    sim::Board board{options()};
+    sim::Board board;
     std::vector<sim::Monitor::Frame> frames;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 using Monitor = sim::Monitor;
-constexpr sim::Cycles kLatency = VideoFixture::kInterruptLatency;
+constexpr sim::Cycles kLatency = sim::kInterruptEntryCycles;
 
 // A pattern in which every pixel of a buffer differs from its neighbours and none is 0.
 uint8_t patternAt(int x, int y) { return uint8_t(1 + (x * 7 + y * 13) % 255); }

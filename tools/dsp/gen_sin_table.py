@@ -2,11 +2,12 @@
 """Writes platform/src/arm_sin_table.c: sin(2 pi i / 512) for i = 0..512 as the nearest
 single-precision values (the sine in double precision, rounded once to float).
 
-Run from the repository root: python3 tools/dsp/gen_sin_table.py
+usage: gen_sin_table.py [OUT]   (default: platform/src/arm_sin_table.c)
 """
 import math
 import os
 import struct
+import sys
 
 STEPS = 512
 
@@ -28,7 +29,7 @@ def literal(value):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    out = os.path.join(root, "platform", "src", "arm_sin_table.c")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "platform", "src", "arm_sin_table.c")
     # Half and whole turns are exactly 0 (math.sin(pi) is not).
     values = [0.0 if i % (STEPS // 2) == 0 else to_float32(math.sin(2.0 * math.pi * i / STEPS))
               for i in range(STEPS + 1)]

@@ -19,7 +19,8 @@ Debian packages the generator needs: python3, python3-pil, fonts-dejavu-core, xf
 It runs with the system's Python (/usr/bin/python3, where python3-pil lives); the output is
 made with Pillow 9.4 and FreeType of Debian 12. The build does not run it.
 
-Run from anywhere: /usr/bin/python3 tools/fonts/gen_font_strips.py [--preview DIR]
+Run from anywhere: /usr/bin/python3 tools/fonts/gen_font_strips.py [--out DIR] [--preview DIR]
+(--out: where the two .c files go instead of data/fonts)
 """
 import argparse
 import gzip
@@ -267,6 +268,8 @@ def write_c(strip, name, source, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", metavar="DIR", default=os.path.join(ROOT, "data", "fonts"),
+                        help="folder of the .c files (default data/fonts)")
     parser.add_argument("--preview", metavar="DIR", help="also write PNG pictures of the strips")
     args = parser.parse_args()
     strips = [
@@ -274,7 +277,7 @@ def main():
         (make_blazing_star(), "font_blazingStar", "glyphs of Terminus Font bold 8x14"),
     ]
     for strip, name, source in strips:
-        write_c(strip, name, source, os.path.join(ROOT, "data", "fonts", name + ".c"))
+        write_c(strip, name, source, os.path.join(args.out, name + ".c"))
         if args.preview:
             os.makedirs(args.preview, exist_ok=True)
             strip.preview(os.path.join(args.preview, name + ".png"))

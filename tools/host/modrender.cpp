@@ -1,121 +1,144 @@
 // Runs the firmware's module player on a module file and writes what it renders as a WAV
-// file: 16-bit stereo at the board's I2S frame rate.
+// file: 16-bit stereo at the board's I2S frame rate, written as it is rendered.
 //
-//   modrender [--seconds S] MODULE OUT.wav
+//   modrender [--seconds S] MODULE OUT.wav     (OUT.wav "-": standard output)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "devices/speaker.h"
+#include "devices/wav_writer.h"
+#include "output_file.h"
 #include "soundengine/audio_render.h"
 #include "synths/modplayer/modplayer.h"
 
 namespace {
 
-constexpr uint32_t kFrameRate = 34555;          // 115 MHz / (256 x 13)
-constexpr uint32_t kMaxModuleBytes = 1u << 20;  // the chip's flash
+constexpr uint32_t kFrameRate = sim::Speaker::kWavRate;  // 115 MHz / (256 x 13)
+constexpr uint32_t kMaxModuleBytes = 1u << 20;           // the chip's flash
 constexpr double kMaxSeconds = 3600.0;
+constexpr uint32_t kBlock = 512;  // values rendered at a time, as the firmware does
 
-int usage(const char* message) {
-    std::fprintf(stderr, "modrender: %s\nusage: modrender [--seconds S] MODULE OUT.wav\n", message);
+const char kUsage[] =
+    "usage: modrender [--seconds S] MODULE OUT.wav\n"
+    "  Plays MODULE through the firmware's player and writes S seconds (default 120, at most\n"
+    "  3600) as a 16-bit stereo WAV file at 34555 frames per second. OUT.wav \"-\" writes to\n"
+    "  standard output.\n";
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "modrender: %s\n%s", message.c_str(), kUsage);
     return 2;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back((uint8_t)v);
-    out.push_back((uint8_t)(v >> 8));
+int failure(const std::string& message, int code) {
+    std::fprintf(stderr, "modrender: %s\n", message.c_str());
+    return code;
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
+// Reads the whole module; false with `error` set.
+bool readModule(const std::string& path, std::vector<char>& module, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        error = "cannot read '" + path + "': " + std::strerror(EISDIR);
+        return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read '" + path + "': " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        module.insert(module.end(), chunk, chunk + n);
+        if (module.size() > kMaxModuleBytes) {
+            error = "'" + path + "' is larger than " + std::to_string(kMaxModuleBytes) +
+                    " bytes, more than the firmware can hold";
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
+    if (module.empty()) {
+        error = "'" + path + "' is empty";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 120.0;
+    std::string secondsText = "120";
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
-        if (arg == "--seconds") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--seconds") {
             if (i + 1 >= argc) return usage("--seconds needs a value");
             char* end = nullptr;
             errno = 0;
-            seconds = std::strtod(argv[++i], &end);
+            secondsText = argv[++i];
+            seconds = std::strtod(argv[i], &end);
             if (errno != 0 || end == argv[i] || *end != '\0' || !(seconds > 0.0) || seconds > kMaxSeconds)
                 return usage("--seconds takes a number above 0 and at most 3600");
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return usage(("unknown option " + arg).c_str());
+            return usage("unknown option " + arg);
         } else {
             files.push_back(arg);
         }
     }
     if (files.size() != 2) return usage("expected a module file and an output file");
+    const uint64_t frames = uint64_t(seconds * kFrameRate);
+    if (frames == 0) return usage("--seconds " + secondsText + " is less than one frame of sound");
+    if (files[0] == "-") return usage("the module is read from a file, not from standard input");
+    const bool toStdout = files[1] == "-";
+    if (toStdout && isatty(STDOUT_FILENO)) return usage("standard output is a terminal, not a place for a WAV file");
+    std::string error;
+    if (!toStdout && !sim::checkWritable(files[1], error)) return failure(error, 2);
 
-    std::ifstream in(files[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "modrender: cannot read %s: %s\n", files[0].c_str(), std::strerror(errno));
-        return 2;
-    }
     std::vector<char> module;
-    char chunk[65536];
-    while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
-        module.insert(module.end(), chunk, chunk + in.gcount());
-        if (module.size() > kMaxModuleBytes) {
-            std::fprintf(stderr, "modrender: %s is larger than %u bytes, more than the firmware can hold\n",
-                         files[0].c_str(), kMaxModuleBytes);
-            return 2;
-        }
+    if (!readModule(files[0], module, error)) return failure(error, 2);
+
+    sim::OutputFile out;
+    std::FILE* stream = stdout;
+    if (!toStdout) {
+        if (!out.open(files[1], error)) return failure(error, 2);
+        stream = out.stream();
     }
-    if (in.bad()) {
-        std::fprintf(stderr, "modrender: cannot read %s\n", files[0].c_str());
-        return 2;
-    }
-    if (module.empty()) {
-        std::fprintf(stderr, "modrender: %s is empty\n", files[0].c_str());
-        return 2;
-    }
+    const std::string name = toStdout ? "standard output" : "'" + files[1] + "'";
 
     modplayerInit();
     modplayerLoadModule(module.data(), (uint32_t)module.size());
-
-    const uint32_t frames = (uint32_t)(seconds * kFrameRate);
-    std::vector<int16_t> pcm(2 * (size_t)frames);
-    for (size_t at = 0; at < pcm.size(); at += 512) {
-        const size_t n = pcm.size() - at < 512 ? pcm.size() - at : 512;
-        audioRender(pcm.data() + at, (uint32_t)n);
+    sim::WavWriter wav(stream, kFrameRate, frames);
+    int16_t pcm[kBlock];
+    for (uint64_t left = 2 * frames; left > 0 && wav.ok();) {
+        const uint32_t n = left < kBlock ? uint32_t(left) : kBlock;
+        audioRender(pcm, n);
+        wav.write(pcm, n / 2);
+        left -= n;
     }
-
-    std::vector<uint8_t> wav;
-    const uint32_t dataBytes = (uint32_t)(pcm.size() * 2);
-    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
-    put32(wav, 36 + dataBytes);
-    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(wav, 16);
-    put16(wav, 1);  // PCM
-    put16(wav, 2);
-    put32(wav, kFrameRate);
-    put32(wav, kFrameRate * 4);
-    put16(wav, 4);
-    put16(wav, 16);
-    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-    put32(wav, dataBytes);
-    for (int16_t v : pcm) put16(wav, (uint16_t)v);
-
-    std::FILE* out = std::fopen(files[1].c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "modrender: cannot write %s: %s\n", files[1].c_str(), std::strerror(errno));
-        return 1;
-    }
-    const bool ok = std::fwrite(wav.data(), 1, wav.size(), out) == wav.size();
-    if (std::fclose(out) != 0 || !ok) {
-        std::fprintf(stderr, "modrender: writing %s failed\n", files[1].c_str());
-        return 1;
-    }
+    if (!wav.finish()) return failure("cannot write " + name + ": " + std::strerror(wav.error()), 1);
+    if (toStdout) return 0;
+    if (!out.commit(error)) return failure(error, 1);
     return 0;
 }

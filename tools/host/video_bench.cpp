@@ -1,6 +1,7 @@
 // video_bench: host time for simulated seconds of video on the board model (pixel
 // transfers, the video interrupts and the monitor's pictures), or of the whole show.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,9 @@
 namespace {
 
 const char kUsage[] =
-    "usage: video_bench [SECONDS] [--main-loop] [--audio] [--text] [--show] [--step S]   (default 5 s)\n"
-    "  The show's video mode with a fixed picture, the board running alone, unless:\n"
+    "usage: video_bench [SECONDS] [--main-loop] [--audio] [--text] [--show] [--step S]\n"
+    "  SECONDS (above 0, below 1000; default 5) of simulated time of the show's video mode\n"
+    "  with a fixed picture, the board running alone, unless:\n"
     "  --main-loop  the firmware waits for the vertical blank in its own thread and flips the\n"
     "               buffers, as the frame loop does\n"
     "  --audio      the sound runs too: the module player's ring is sent to the codec, and\n"
@@ -71,32 +73,45 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+int usage(const char* message, const char* arg) {
+    std::fprintf(stderr, "video_bench: %s '%s'\n%s", message, arg, kUsage);
+    return 2;
+}
+
+// A number of seconds, above 0 and below 1000.
+bool parseSeconds(const char* text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && out > 0 && out < 1000;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double simSeconds = 5.0, step = 0;
-    bool mainLoop = false, audio = false, text = false, show = false;
+    bool mainLoop = false, audio = false, text = false, show = false, secondsGiven = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--main-loop") == 0)
+        if (std::strcmp(argv[i], "--main-loop") == 0) {
             mainLoop = true;
-        else if (std::strcmp(argv[i], "--audio") == 0)
+        } else if (std::strcmp(argv[i], "--audio") == 0) {
             audio = true;
-        else if (std::strcmp(argv[i], "--text") == 0)
+        } else if (std::strcmp(argv[i], "--text") == 0) {
             text = true;
-        else if (std::strcmp(argv[i], "--show") == 0)
+        } else if (std::strcmp(argv[i], "--show") == 0) {
             show = true;
-        else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc)
-            step = std::atof(argv[++i]);
-        else
-            simSeconds = std::atof(argv[i]);
+        } else if (std::strcmp(argv[i], "--step") == 0) {
+            if (i + 1 >= argc) return usage("a number of seconds must follow", argv[i]);
+            if (!parseSeconds(argv[++i], step)) return usage("bad number of seconds for --step", argv[i]);
+        } else if (argv[i][0] == '-' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
+            return usage("unknown option", argv[i]);
+        } else {
+            if (secondsGiven) return usage("more than one number of seconds:", argv[i]);
+            if (!parseSeconds(argv[i], simSeconds)) return usage("bad number of seconds", argv[i]);
+            secondsGiven = true;
+        }
     }
-    if (!(simSeconds > 0 && simSeconds < 1000) || step < 0) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
-    sim::BoardOptions options;
-    options.interruptLatency = 12;
-    sim::Board board(options);
+    sim::Board board;
     uint64_t frames = 0;
     Checksum checksum;
     board.monitor().onFrame([&](const sim::Monitor::Frame& f) {

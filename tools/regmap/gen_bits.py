@@ -1,8 +1,16 @@
 #!/usr/bin/env python3
 """Writes platform/include/stm32f4xx_bits.h: the bit-field masks and positions of the
 registers the firmware touches, from the chip's register table (TSV: peripheral, base,
-register, offset, reset, field, bit, width)."""
-import sys, re, collections
+register, offset, reset, field, bit, width).
+
+usage: gen_bits.py [TABLE] [OUT]   (defaults: stm32f407-registers.tsv beside this file,
+                                    platform/include/stm32f4xx_bits.h)
+"""
+import os, sys, re, collections
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_TABLE = os.path.join(HERE, 'stm32f407-registers.tsv')
+DEFAULT_OUT = os.path.join(HERE, '..', '..', 'platform', 'include', 'stm32f4xx_bits.h')
 
 # Peripherals sharing one layout are written once, under their type prefix.
 TYPE = {
@@ -55,4 +63,5 @@ def main(src, dst):
     open(dst, 'w').write('\n'.join(out) + '\n')
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1] if len(sys.argv) > 1 else DEFAULT_TABLE,
+         sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUT)

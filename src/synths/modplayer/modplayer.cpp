@@ -2,14 +2,11 @@
 #include "synths/modplayer/modplayer.h"
 
 #include "music/mod/music.h"
+#include "synths/modplayer/mod_format.h"
 
 t_modplayerInstance modplayerInstance;
 
 namespace {
-
-constexpr uint32_t kHeaderSize = 30;
-constexpr uint32_t kPatternSize = 1024;
-constexpr uint8_t kOrderEntries = 128;
 
 uint16_t imageWord(uint32_t offset) {
     return (uint16_t)((modplayerImageByte(offset) << 8) | modplayerImageByte(offset + 1));
@@ -31,7 +28,7 @@ void modplayerLoadModule(const char* moddata, const uint32_t size) {
     modplayerCopySampleinfo();
     modplayerCopySonginfo();
     t_modplayerSongInfo& si = mp.songinfo;
-    si.offset_samples = si.offset_patterns + kPatternSize * si.numpatterns;
+    si.offset_samples = si.offset_patterns + kModPatternSize * si.numpatterns;
     mp.songpos = 0;
     mp.activerow = 0;
     mp.tick = 0;
@@ -41,19 +38,19 @@ void modplayerLoadModule(const char* moddata, const uint32_t size) {
 
 void modplayerCopySampleinfo() {
     t_modplayerInstance& mp = modplayerInstance;
-    const bool mk = modplayerImageByte(1080) == 'M' && modplayerImageByte(1081) == '.' && modplayerImageByte(1082) == 'K' &&
-                    modplayerImageByte(1083) == '.';
+    const bool mk = modplayerImageByte(kModTag) == 'M' && modplayerImageByte(kModTag + 1) == '.' &&
+                    modplayerImageByte(kModTag + 2) == 'K' && modplayerImageByte(kModTag + 3) == '.';
     mp.songinfo.numsamples = mk ? 31 : 15;
     mp.songinfo.numchannels = 4;
-    uint32_t offset = 4;
+    uint32_t offset = kModSampleDataStart;
     for (uint8_t i = 0; i < mp.songinfo.numsamples; i++) {
-        const uint32_t h = 20 + kHeaderSize * i;
+        const uint32_t h = kModSampleHeaders + kModSampleHeaderSize * i;
         t_modplayerSampleHeader& sh = mp.sampleheader[i];
-        sh.length = 2u * imageWord(h + 22);
-        sh.finetune = (int8_t)modplayerImageByte(h + 24);
-        sh.volume = modplayerImageByte(h + 25);
-        sh.loop_start = 2u * imageWord(h + 26);
-        sh.loop_length = 2u * imageWord(h + 28);
+        sh.length = 2u * imageWord(h + kModSampleLength);
+        sh.finetune = (int8_t)modplayerImageByte(h + kModSampleFinetune);
+        sh.volume = modplayerImageByte(h + kModSampleVolume);
+        sh.loop_start = 2u * imageWord(h + kModSampleLoopStart);
+        sh.loop_length = 2u * imageWord(h + kModSampleLoopLength);
         sh.loop_end = sh.loop_start + sh.loop_length;
         sh.loop = sh.loop_length > 2 ? 1 : 0;
         sh.data_offset = offset;
@@ -63,17 +60,19 @@ void modplayerCopySampleinfo() {
 
 void modplayerCopySonginfo() {
     t_modplayerSongInfo& si = modplayerInstance.songinfo;
-    si.offset_songheader = 20 + kHeaderSize * si.numsamples;
-    si.offset_patterns = si.numsamples == 31 ? 1084 : si.offset_songheader + 130;
+    si.offset_songheader = kModSampleHeaders + kModSampleHeaderSize * si.numsamples;
+    si.offset_patterns = si.numsamples == 31 ? kModPatterns31 : si.offset_songheader + kModSongHeaderSize;
     si.numpatterns = (uint8_t)(modplayerGetHighestPatternNumber() + 1);
-    si.numsongpos = modplayerImageByte(si.offset_songheader);
-    for (uint32_t i = 0; i < kOrderEntries; i++) si.patterntable[i] = modplayerImageByte(si.offset_songheader + 2 + i);
+    si.numsongpos = modplayerImageByte(si.offset_songheader + kModSongLength);
+    for (uint32_t i = 0; i < kModOrderEntries; i++)
+        si.patterntable[i] = modplayerImageByte(si.offset_songheader + kModOrderTable + i);
 }
 
 uint8_t modplayerGetHighestPatternNumber() {
-    const uint32_t table = 22 + kHeaderSize * modplayerInstance.songinfo.numsamples;
+    const uint32_t table =
+        kModSampleHeaders + kModSampleHeaderSize * modplayerInstance.songinfo.numsamples + kModOrderTable;
     uint8_t highest = 0;
-    for (uint32_t i = 0; i < kOrderEntries; i++) {
+    for (uint32_t i = 0; i < kModOrderEntries; i++) {
         const uint8_t p = modplayerImageByte(table + i);
         if (p > highest) highest = p;
     }
@@ -81,10 +80,11 @@ uint8_t modplayerGetHighestPatternNumber() {
 }
 
 void modplayerGetSampleName(char* buf, uint8_t id) {
-    for (uint32_t i = 0; i < 22; i++) buf[i] = (char)modplayerImageByte(20 + kHeaderSize * id + i);
+    for (uint32_t i = 0; i < kModSampleNameSize; i++)
+        buf[i] = (char)modplayerImageByte(kModSampleHeaders + kModSampleHeaderSize * id + i);
 }
 
 void modplayerGetSongName(char* buf) {
-    for (uint32_t i = 0; i < 20; i++) buf[i] = (char)modplayerImageByte(i);
+    for (uint32_t i = 0; i < kModSongNameSize; i++) buf[i] = (char)modplayerImageByte(i);
 }
 

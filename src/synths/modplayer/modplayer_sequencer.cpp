@@ -1,19 +1,124 @@
 // Sequencer: rows, ticks and per-tick effects, handed to the Paula channels.
+#include "synths/modplayer/mod_format.h"
 #include "synths/modplayer/modplayer.h"
 
 namespace {
 
-constexpr uint32_t kPatternSize = 1024;
-constexpr uint32_t kRowSize = 16;
 constexpr uint8_t kNoSample = 255;
-constexpr uint8_t kOrderEntries = 128;
 constexpr int16_t kSlideLimitLo = 113;
 constexpr int16_t kSlideLimitHi = 856;
 
 // Positions without an order entry play from the start.
-uint8_t wrapSongpos(uint32_t songpos) { return songpos < kOrderEntries ? (uint8_t)songpos : 0; }
+uint8_t wrapSongpos(uint32_t songpos) { return songpos < kModOrderEntries ? (uint8_t)songpos : 0; }
 
 int8_t volumeSlideOf(uint8_t x, uint8_t y) { return x != 0 ? (int8_t)x : (int8_t)-y; }
+
+// One cell of a row: sample number, period and command.
+struct Cell {
+    uint8_t sample_id;  // counted from 1, 0 = none
+    uint16_t rate;      // 0 = none
+    uint8_t effectid;
+    uint8_t effectdata;
+    uint8_t x() const { return effectdata >> 4; }
+    uint8_t y() const { return effectdata & 0x0F; }
+};
+
+Cell readCell(uint32_t offset) {
+    const uint8_t b1 = modplayerImageByte(offset), b2 = modplayerImageByte(offset + 1),
+                  b3 = modplayerImageByte(offset + 2), b4 = modplayerImageByte(offset + 3);
+    Cell cell;
+    cell.sample_id = (uint8_t)((b1 & 0xF0) | (b3 >> 4));
+    if (cell.sample_id > 31) cell.sample_id = 0;  // no such header: no sample number
+    cell.rate = (uint16_t)(((b1 & 0x0F) << 8) | b2);
+    cell.effectid = b3 & 0x0F;
+    cell.effectdata = b4;
+    return cell;
+}
+
+// The commands, one function each, named as the trackers name them. Slides move the
+// period: a negative slide raises the pitch.
+
+void arpeggio(t_modplayerChannelState* cs, const Cell& cell) {  // 0x0
+    modplayerResetFx(cs);
+    cs->arptableindex[1] = cell.x();
+    cs->arptableindex[2] = cell.y();
+}
+
+void portamentoUp(t_modplayerChannelState* cs, const Cell& cell) {  // 0x1
+    modplayerResetFx(cs);
+    cs->pitch_slide = (int8_t)(uint8_t)(0u - cell.effectdata);
+}
+
+void portamentoDown(t_modplayerChannelState* cs, const Cell& cell) {  // 0x2
+    modplayerResetFx(cs);
+    cs->pitch_slide = (int8_t)cell.effectdata;
+}
+
+// Slides towards the cell's period, which becomes the limit on that side.
+void tonePortamento(t_modplayerChannelState* cs, const Cell& cell) {  // 0x3
+    if (cell.effectdata == 0 || cell.rate == 0) return;
+    if (cs->rate_before_fx <= cell.rate) {
+        cs->pitch_slide = (int8_t)cell.effectdata;
+        cs->pitch_slide_limit_hi = (int16_t)cell.rate;
+    } else {
+        cs->pitch_slide = (int8_t)(uint8_t)(0u - cell.effectdata);
+        cs->pitch_slide_limit_lo = (int16_t)cell.rate;
+    }
+}
+
+void vibrato(t_modplayerChannelState* cs, const Cell& cell) {  // 0x4
+    if (cell.effectdata == 0) return;
+    cs->vibrato_amplitude = cell.y();
+    cs->vibrato_frequency = cell.x();
+    cs->vibrato_phase = 0;
+}
+
+// The vibrato goes on; everything else gives way to the volume slide.
+void vibratoVolumeSlide(t_modplayerChannelState* cs, const Cell& cell) {  // 0x6
+    cs->arptableindex[1] = 0;
+    cs->arptableindex[2] = 0;
+    cs->pitch_slide = 0;
+    cs->volume_slide = volumeSlideOf(cell.x(), cell.y());
+}
+
+// Without a note: the channel's sample again, from the offset, at its last period.
+void sampleOffset(uint8_t ch, const Cell& cell) {  // 0x9
+    modplayerTriggerOffset(ch, kNoSample, 0, (uint16_t)(cell.effectdata * 256u));
+}
+
+void volumeSlide(t_modplayerChannelState* cs, const Cell& cell) {  // 0xA
+    modplayerResetFx(cs);
+    cs->volume_slide = volumeSlideOf(cell.x(), cell.y());
+}
+
+void positionJump(t_modplayerChannelState* cs, const Cell& cell) {  // 0xB
+    modplayerResetFx(cs);
+    modplayerInstance.songpos = wrapSongpos(cell.effectdata);
+    modplayerInstance.activerow = 0;
+}
+
+void setVolume(t_modplayerChannelState* cs, const Cell& cell) {  // 0xC
+    modplayerResetFx(cs);
+    cs->volume = (int8_t)cell.effectdata;
+}
+
+// The parameter is ignored: the next position from its start.
+void patternBreak(t_modplayerChannelState* cs) {  // 0xD
+    modplayerResetFx(cs);
+    modplayerInstance.songpos = wrapSongpos(modplayerInstance.songpos + 1u);
+    modplayerInstance.activerow = 0;
+}
+
+// Of the extended commands only the cut (y = 12) acts, whatever x is.
+void noteCut(uint8_t ch, const Cell& cell) {  // 0xE
+    if (cell.y() == 12) modplayerUntrigger(ch);
+}
+
+// Values above 32 are ignored.
+void setSpeed(t_modplayerChannelState* cs, const Cell& cell) {  // 0xF
+    modplayerResetFx(cs);
+    if (cell.effectdata <= 32) modplayerInstance.speed = cell.effectdata;
+}
 
 }  // namespace
 
@@ -31,7 +136,7 @@ void modplayerTick() {
 void modplayerNextRow() {
     t_modplayerInstance& mp = modplayerInstance;
     mp.activerow++;
-    if (mp.activerow >= 64) {
+    if (mp.activerow >= kModRowsPerPattern) {
         mp.activerow = 0;
         mp.songpos = wrapSongpos(mp.songpos + 1u);
         if (mp.songpos >= mp.songinfo.numsongpos) mp.songpos = 0;
@@ -42,97 +147,35 @@ void modplayerProcessRow() {
     t_modplayerInstance& mp = modplayerInstance;
     mp.songpos = wrapSongpos(mp.songpos);
     // All channels read the row current at its start, whatever 0xB or 0xD do to the position.
-    const uint32_t row = mp.songinfo.offset_patterns + kPatternSize * mp.songinfo.patterntable[mp.songpos] +
-                         kRowSize * mp.activerow;
+    const uint32_t row = mp.songinfo.offset_patterns + kModPatternSize * mp.songinfo.patterntable[mp.songpos] +
+                         kModRowSize * mp.activerow;
     for (uint8_t c = 0; c < mp.songinfo.numchannels; c++) {
-        const uint32_t cell = row + 4u * c;
-        const uint8_t b1 = modplayerImageByte(cell), b2 = modplayerImageByte(cell + 1), b3 = modplayerImageByte(cell + 2),
-                      b4 = modplayerImageByte(cell + 3);
-        uint8_t sample_id = (uint8_t)((b1 & 0xF0) | (b3 >> 4));
-        if (sample_id > 31) sample_id = 0;  // no such header: no sample number
-        const uint16_t rate = (uint16_t)(((b1 & 0x0F) << 8) | b2);
-        const uint8_t effectid = b3 & 0x0F;
-        const uint8_t effectdata = b4;
-        const uint8_t x = effectdata >> 4, y = effectdata & 0x0F;
-        const bool note = sample_id != 0 || rate != 0;
-        const uint8_t sample = (uint8_t)(sample_id - 1);
+        const Cell cell = readCell(row + kModCellSize * c);
+        const bool note = cell.sample_id != 0 || cell.rate != 0;
+        const uint8_t sample = (uint8_t)(cell.sample_id - 1);
         t_modplayerChannelState* cs = &mp.channelstate[c];
 
-        if (note && effectid == 0x9) {
-            modplayerTriggerOffset(c, sample, rate, (uint16_t)(effectdata * 256u));
+        if (note && cell.effectid == 0x9) {
+            modplayerTriggerOffset(c, sample, cell.rate, (uint16_t)(cell.effectdata * 256u));
             continue;
         }
-        if (note && effectid != 0x3) modplayerTrigger(c, sample, rate);
+        if (note && cell.effectid != 0x3) modplayerTrigger(c, sample, cell.rate);
 
-        switch (effectid) {
-        case 0x0:
-            modplayerResetFx(cs);
-            cs->arptableindex[1] = x;
-            cs->arptableindex[2] = y;
-            break;
-        case 0x1:
-            modplayerResetFx(cs);
-            cs->pitch_slide = (int8_t)(uint8_t)(0u - effectdata);
-            break;
-        case 0x2:
-            modplayerResetFx(cs);
-            cs->pitch_slide = (int8_t)effectdata;
-            break;
-        case 0x3:
-            if (effectdata != 0 && rate != 0) {
-                if (cs->rate_before_fx <= rate) {
-                    cs->pitch_slide = (int8_t)effectdata;
-                    cs->pitch_slide_limit_hi = (int16_t)rate;
-                } else {
-                    cs->pitch_slide = (int8_t)(uint8_t)(0u - effectdata);
-                    cs->pitch_slide_limit_lo = (int16_t)rate;
-                }
-            }
-            break;
-        case 0x4:
-            if (effectdata != 0) {
-                cs->vibrato_amplitude = y;
-                cs->vibrato_frequency = x;
-                cs->vibrato_phase = 0;
-            }
-            break;
-        case 0x6:
-            cs->arptableindex[1] = 0;
-            cs->arptableindex[2] = 0;
-            cs->volume_slide = 0;
-            cs->pitch_slide = 0;
-            cs->volume_slide = volumeSlideOf(x, y);
-            break;
-        case 0x9:
-            modplayerTriggerOffset(c, kNoSample, 0, (uint16_t)(effectdata * 256u));
-            break;
-        case 0xA:
-            modplayerResetFx(cs);
-            cs->volume_slide = volumeSlideOf(x, y);
-            break;
-        case 0xB:
-            modplayerResetFx(cs);
-            mp.songpos = wrapSongpos(effectdata);
-            mp.activerow = 0;
-            break;
-        case 0xC:
-            modplayerResetFx(cs);
-            cs->volume = (int8_t)effectdata;
-            break;
-        case 0xD:
-            modplayerResetFx(cs);
-            mp.songpos = wrapSongpos(mp.songpos + 1u);
-            mp.activerow = 0;
-            break;
-        case 0xE:
-            if (y == 12) modplayerUntrigger(c);
-            break;
-        case 0xF:
-            modplayerResetFx(cs);
-            if (effectdata <= 32) mp.speed = effectdata;
-            break;
-        default:  // 0x5, 0x7, 0x8
-            break;
+        switch (cell.effectid) {
+        case 0x0: arpeggio(cs, cell); break;
+        case 0x1: portamentoUp(cs, cell); break;
+        case 0x2: portamentoDown(cs, cell); break;
+        case 0x3: tonePortamento(cs, cell); break;
+        case 0x4: vibrato(cs, cell); break;
+        case 0x6: vibratoVolumeSlide(cs, cell); break;
+        case 0x9: sampleOffset(c, cell); break;
+        case 0xA: volumeSlide(cs, cell); break;
+        case 0xB: positionJump(cs, cell); break;
+        case 0xC: setVolume(cs, cell); break;
+        case 0xD: patternBreak(cs); break;
+        case 0xE: noteCut(c, cell); break;
+        case 0xF: setSpeed(cs, cell); break;
+        default: break;  // 0x5, 0x7, 0x8: nothing
         }
     }
 }
