@@ -314,6 +314,8 @@ void DmaStream::updateLine() {
     bool level = ((flags_ & kTcif) && (cr_ & kTcie)) || ((flags_ & kHtif) && (cr_ & kHtie)) ||
                  ((flags_ & kTeif) && (cr_ & kTeie)) || ((flags_ & kDmeif) && (cr_ & kDmeie)) ||
                  ((flags_ & kFeif) && (fcr_ & kFeie));
+    if (level == line_) return;  // the NVIC's line stands so already
+    line_ = level;
     dma_.board().nvic().setLine(dma_.irq(index_), level);
 }
 

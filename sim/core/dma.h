@@ -110,6 +110,7 @@ private:
     int index_;
     uint32_t cr_ = 0, ndtr_ = 0, par_ = 0, m0ar_ = 0, m1ar_ = 0, fcr_ = 0x21;
     uint32_t flags_ = 0;
+    bool line_ = false;  // the interrupt line as last set
     uint32_t initialCount_ = 0;  // NDTR at enable (reloaded in circular mode)
     uint32_t done_ = 0;          // items moved since enable or the last circular reload
     uint32_t memoryBytes_ = 0;   // bytes taken from (or put into) memory since then

@@ -271,6 +271,9 @@ void Timer::updateLines() {
     bool cc = (sr_ & dier_ & kCcIf) != 0;
     bool trg = ((sr_ & TIM_SR_TIF) && (dier_ & TIM_DIER_TIE)) || ((sr_ & TIM_SR_COMIF) && (dier_ & TIM_DIER_COMIE));
     bool brk = (sr_ & TIM_SR_BIF) && (dier_ & TIM_DIER_BIE);
+    const uint8_t lines = uint8_t(up | cc << 1 | trg << 2 | brk << 3);
+    if (lines == lines_) return;  // the NVIC's lines stand so already
+    lines_ = lines;
     if (config_.irqUpdate == config_.irqCompare) {
         nvic.setLine(config_.irqUpdate, up || cc || trg || brk);
     } else {

@@ -95,6 +95,7 @@ private:
     uint64_t num_ = 1, den_ = 1;  // the count period in cycles, as a fraction
     bool ref_[kChannels] = {false, false, false, false};
     bool trgo_ = false;
+    uint8_t lines_ = 0;  // the interrupt lines as last set: update, compare, trigger, break
     Scheduler::EventId event_ = 0;
     bool inRun_ = false;  // the update DMA stream serves a paced run of this timer's updates
 

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         }
     }
     sim::Board board;
+    board.speaker().keepFrames();
     uint64_t frames = 0;
     Checksum checksum;
     board.monitor().onFrame([&](const sim::Monitor::Frame& f) {
@@ -158,9 +159,10 @@ int main(int argc, char** argv) {
     const double host = seconds(start);
     const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     for (const sim::Speaker::Frame& f : board.speaker().frames()) checksum.add(f);
-    std::printf("video_bench: %.2f s simulated, %llu frames on the monitor, %.3f s on the host (%.3f s of "
-                "processor time)\n",
-                simSeconds, static_cast<unsigned long long>(frames), host, cpu);
+    std::printf("video_bench: %.2f s simulated, %llu frames on the monitor, %llu sound frames, %.3f s on the host "
+                "(%.3f s of processor time)\n",
+                simSeconds, static_cast<unsigned long long>(frames),
+                static_cast<unsigned long long>(board.speaker().frameCount()), host, cpu);
     std::printf("video_bench: %.1f simulated s per host s (%.1f per processor s), %.0f host us per frame, "
                 "checksum %016llx\n",
                 simSeconds / host, simSeconds / cpu, frames ? host * 1e6 / double(frames) : 0.0,
