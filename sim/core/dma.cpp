@@ -153,6 +153,7 @@ void DmaStream::enable() {
     // With the FIFO on, a memory-to-peripheral stream starts reading at once.
     if (dir == 1 && !direct()) {
         uint32_t bytes = std::min(kFifoBytes, ndtr_ * psize());
+        if ((cr_ & kMinc) && Dma::memory(m0ar_, bytes)) return;  // all in one region
         for (uint32_t j = 0; j < bytes; ++j)
             if (!Dma::memory(memoryByteAddress(j), 1)) {
                 transferError();
