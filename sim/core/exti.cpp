@@ -52,8 +52,8 @@ int Exti::irqOfLine(int line) {
 uint32_t Exti::readCost(uint32_t offset) const { return offset == PR ? kStatusReadCost : 0; }
 
 void Exti::pinsChanged(int port, uint16_t before, uint16_t after) {
-    uint32_t changed = uint32_t(before ^ after) & (reg(RTSR) | reg(FTSR)) & reg(IMR);
-    if (!changed || !(changed &= watchedPins(port))) return;
+    const uint32_t changed = uint32_t(before ^ after) & watchedPins(port);
+    if (!changed) return;
     uint32_t triggered = 0;
     for (uint32_t m = changed; m; m &= m - 1) {
         int line = __builtin_ctz(m);

@@ -89,7 +89,7 @@ void Gpio::busWriteOdr(uint32_t value, uint32_t size, Cycles at) {
 
 void Gpio::busWriteOdrRun(Cycles first, Cycles step, const uint8_t* data, uint32_t count, uint32_t itemBytes) {
     if (count == 0) return;
-    // Byte writes reach the register's low half's low byte, wider ones its whole 16 bits.
+    // Byte writes reach the register's low byte, wider ones all its 16 bits.
     const uint16_t written = itemBytes == 1 ? 0x00FF : 0xFFFF;
     const PinRun run{first, step, data, count, itemBytes, levels_, uint16_t(outputMask_ & written)};
     const uint8_t* last = data + size_t(count - 1) * itemBytes;
