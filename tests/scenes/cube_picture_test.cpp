@@ -29,30 +29,12 @@ Projected project(vec4_t p) {
     return Projected{140.0 - k * v[0] / v[2], 100.0 - k * v[1] / v[2], v[2]};
 }
 
-// Compares the monitor's picture with the display buffer, each row shown on two lines.
-int mismatches(const Monitor::Frame& f, const uint8_t* buffer) {
-    const int column = Monitor::columnAt(1213);
-    int bad = 0;
-    for (int line = 0; line < 400; ++line)
-        for (int x = 0; x < 280; ++x) bad += f.at(column + x, line) != buffer[(line / 2) * 280 + x];
-    return bad;
-}
 
 size_t countValue(const uint8_t* buffer, uint8_t v) { return size_t(std::count(buffer, buffer + 56000, v)); }
 
 uint8_t fullByte(gl_color c) { return uint8_t(c.r + 8 * c.g + 64 * c.b); }
 
-class CubePictures : public CubeScene {
-protected:
-    // Shows the render buffer as the frame loop does and saves the monitor's picture.
-    void showAndSave(const char* name) {
-        videoFlip();
-        runFrames(2);
-        EXPECT_EQ(mismatches(lastFrame(), videoInstance.vramDisplay), 0) << name;
-        save(lastFrame(), name);
-        videoFlip();
-    }
-};
+using CubePictures = CubeScene;
 
 TEST_F(CubePictures, TheFirstFrameIsTheOuterCubeInBlue) {
     sceneLineCubeDraw(17);
@@ -81,7 +63,7 @@ TEST_F(CubePictures, TheFirstFrameIsTheOuterCubeInBlue) {
             EXPECT_EQ(v & 0x3F, 0) << "only blue";
         }
     EXPECT_GT(lit, 400u);
-    showAndSave("cube_first_frame");
+    showRenderBuffer("cube_first_frame");
 }
 
 TEST_F(CubePictures, TheOuterCubeBlinksOffAndOn) {
@@ -101,7 +83,7 @@ TEST_F(CubePictures, TheOuterCubeBlinksOffAndOn) {
             EXPECT_GT(blue, 100u);
         else
             EXPECT_EQ(countValue(videoInstance.vramTarget, 0), 56000u) << "all black";
-        showAndSave(c.name);
+        showRenderBuffer(c.name);
     }
 }
 
@@ -109,9 +91,9 @@ TEST_F(CubePictures, AllSevenCubesTurnInTheirColours) {
     runTo(13000);
     for (const CubeRow& c : kCubeRows)
         EXPECT_GT(countValue(videoInstance.vramTarget, fullByte(c.own)), 0u) << c.name;
-    showAndSave("cube_all_seven_turning");
+    showRenderBuffer("cube_all_seven_turning");
     runTo(15000);
-    showAndSave("cube_all_seven_turning_later");
+    showRenderBuffer("cube_all_seven_turning_later");
 }
 
 TEST_F(CubePictures, EveryEndPointStaysInsideOverTheWholeChoreography) {

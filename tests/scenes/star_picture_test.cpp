@@ -8,13 +8,6 @@ namespace {
 
 using Monitor = sim::Monitor;
 
-int mismatches(const Monitor::Frame& f, const uint8_t* buffer) {
-    const int column = Monitor::columnAt(1213);
-    int bad = 0;
-    for (int line = 0; line < 400; ++line)
-        for (int x = 0; x < 280; ++x) bad += f.at(column + x, line) != buffer[(line / 2) * 280 + x];
-    return bad;
-}
 
 // Pixels of rows y0 .. y1 with any red or green: the scroller's fire over a blue star.
 size_t warmPixels(const uint8_t* buffer, int y0, int y1) {
@@ -24,21 +17,12 @@ size_t warmPixels(const uint8_t* buffer, int y0, int y1) {
     return n;
 }
 
-class StarPictures : public StarScene {
-protected:
-    void showAndSave(const char* name) {
-        videoFlip();
-        runFrames(2);
-        EXPECT_EQ(mismatches(lastFrame(), videoInstance.vramDisplay), 0) << name;
-        save(lastFrame(), name);
-        videoFlip();
-    }
-};
+using StarPictures = StarScene;
 
 TEST_F(StarPictures, TheShowOfTheStar) {
     runToFrame(1);
     EXPECT_EQ(warmPixels(videoInstance.vramTarget, 0, 199), 0u) << "a blue star";
-    showAndSave("star_first_frame");
+    showRenderBuffer("star_first_frame");
 
     runToFrame(900);  // the greetings scroller, well into its text, over the blue star
     ASSERT_GE(zorbelSceneClock, 10000u);
@@ -46,35 +30,35 @@ TEST_F(StarPictures, TheShowOfTheStar) {
     EXPECT_GT(warmPixels(videoInstance.vramTarget, 99, 173), 300u);
     EXPECT_EQ(warmPixels(videoInstance.vramTarget, 0, 98) + warmPixels(videoInstance.vramTarget, 174, 199), 0u)
         << "the scroller stays in rows 99 to 173";
-    showAndSave("star_greetings_scroller");
+    showRenderBuffer("star_greetings_scroller");
 
     runToFrame(1900);
     EXPECT_TRUE(_isRotatingX);
-    showAndSave("star_tumble");
+    showRenderBuffer("star_tumble");
 
     runToFrame(2110);
     EXPECT_EQ(_jumpZ, 0.8f);
     EXPECT_GT(warmPixels(videoInstance.vramTarget, 0, 199), 500u) << "the tinted jump";
-    showAndSave("star_jump");
+    showRenderBuffer("star_jump");
 
     runToFrame(2140);
-    showAndSave("star_after_jump");
+    showRenderBuffer("star_after_jump");
 
     runToFrame(2700);
     ASSERT_GE(zorbelSceneClock, 40000u);
     EXPECT_GT(scrollerInstance2.pixelPosition, 0u);
-    showAndSave("star_closing_scroller");
+    showRenderBuffer("star_closing_scroller");
 
     runToFrame(3032);
     EXPECT_EQ(_modelLineArray[0].color.r, 7);
-    showAndSave("star_flash_yellow");
+    showRenderBuffer("star_flash_yellow");
 
     runToFrame(3132);
     EXPECT_TRUE(showZorbel);
-    showAndSave("star_flash_green_over_the_edge");
+    showRenderBuffer("star_flash_green_over_the_edge");
 
     runToFrame(3800);
-    showAndSave("star_after_the_sequence");
+    showRenderBuffer("star_after_the_sequence");
 }
 
 }  // namespace

@@ -146,7 +146,14 @@ calls[INDIRECT] = address_taken
 
 
 def callee(name):
-    return graph_name(name) if graph_name(name) in frames else name
+    if graph_name(name) in frames:
+        return graph_name(name)
+    # Another name of the same code: the disassembly labels one of a function's aliases
+    # (__adddf3 for __aeabi_dadd, say).
+    for other in addresses.get(symbols.get(name, -1), []):
+        if graph_name(other) in frames:
+            return graph_name(other)
+    return name
 
 
 worst = {}
@@ -159,6 +166,11 @@ def deepest(name, path):
     if name in path:
         failures.append('recursion: ' + ' -> '.join(path[path.index(name):] + [name]))
         return 0, [name]
+    if name not in frames and name not in symbols:
+        # A library call the compiler's call graph lists but the code never makes (a
+        # built-in it considered, such as __aeabi_ldivmod beside __aeabi_uldivmod): the
+        # image has no such function.
+        return 0, []
     if name not in frames:
         failures.append(f'no stack size known for {name} (called from {path[-1] if path else "?"})')
         return 0, [name]
