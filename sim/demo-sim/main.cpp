@@ -157,7 +157,6 @@ int report(const Options& o, sim::Board& board, Outputs& out) {
 
 int main(int argc, char** argv) {
     Options options = demosim::parseArguments(argc, argv);
-    options.board.interruptLatency = 12;  // the processor's interrupt entry
     sim::removeTemporariesOnSignal();
     Outputs outputs;  // outlives the board, whose devices call into it
     sim::Board board(options.board);

@@ -38,12 +38,6 @@ public:
     static constexpr sim::Cycles kFrame = 530 * kLine;
 
 protected:
-    static sim::BoardOptions options() {
-        sim::BoardOptions o;
-        o.interruptLatency = 12;  // the Cortex-M4's
-        return o;
-    }
-
     void SetUp() override {
         board.monitor().onFrame([this](const sim::Monitor::Frame& f) {
             last = f;
@@ -101,7 +95,7 @@ protected:
         EXPECT_TRUE(f.writePng(path)) << path;
     }
 
-    sim::Board board{options()};
+    sim::Board board;  // with the processor's interrupt entry latency
     sim::Monitor::Frame last;
     uint64_t monitorFrames = 0;
 };

@@ -60,9 +60,7 @@ uint8_t patternAt(int x, int row) { return uint8_t(1 + (x * 7 + row * 13) % 255)
 // NVIC): then it cannot pace the stream, and every request is an event of its own.
 Capture show(const RunCase& c, bool batches) {
     firmwareReset();
-    sim::BoardOptions options;
-    options.interruptLatency = 12;
-    sim::Board board(options);
+    sim::Board board;  // with the processor's interrupt entry latency
     sim::connectFirmware(board);
     SystemInit();
     RunCounter counter;
