@@ -16,12 +16,14 @@ endif()
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(PNG REQUIRED)  # the monitor's pictures
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAPSTONE REQUIRED IMPORTED_TARGET capstone)  # the cycle model's decoder
 
 file(GLOB_RECURSE BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 list(FILTER BOARD_SOURCES EXCLUDE REGEX "/sim/(runner|demo-sim)/")
 add_library(boardmodel STATIC ${BOARD_SOURCES})
 target_include_directories(boardmodel PUBLIC ${CMAKE_SOURCE_DIR}/sim ${CMAKE_SOURCE_DIR}/platform/include)
-target_link_libraries(boardmodel PUBLIC Threads::Threads PNG::PNG)
+target_link_libraries(boardmodel PUBLIC Threads::Threads PNG::PNG PkgConfig::CAPSTONE)
 
 # Object library: every handler a module defines must take over its weak vector slot.
 add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})
@@ -77,6 +79,10 @@ foreach(dir ${TEST_DIRS})
     target_link_options(test_${area} PRIVATE -Wl,-T,${FIRMWARE_SECTIONS})
     set_property(TARGET test_${area} APPEND PROPERTY LINK_DEPENDS ${FIRMWARE_SECTIONS})
     target_link_libraries(test_${area} PRIVATE runner GTest::gtest GTest::gtest_main)
+    # A folder's own build steps (e.g. inputs assembled for the chip).
+    if(EXISTS ${dir}/test_inputs.cmake)
+        include(${dir}/test_inputs.cmake)
+    endif()
     target_compile_definitions(test_${area} PRIVATE
         DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # CTest runs each test in a process of its own; the programs also pass run whole.
