@@ -22,6 +22,19 @@ add_custom_command(TARGET demo.elf POST_BUILD
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     BYPRODUCTS ${CMAKE_BINARY_DIR}/demo.bin ${CMAKE_BINARY_DIR}/demo.hex ${CMAKE_BINARY_DIR}/demo.map)
 
+# A second image for the checks of the chip image on the board model: the firmware without
+# its main, with a main that shows every video mode in turn and ends as a text console.
+set(PROBE_SOURCES ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES} ${CMAKE_SOURCE_DIR}/tests/chip/probe/probe.cpp)
+list(REMOVE_ITEM PROBE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp)
+add_executable(probe.elf ${PROBE_SOURCES})
+target_include_directories(probe.elf PRIVATE ${FIRMWARE_INCLUDES})
+target_compile_definitions(probe.elf PRIVATE PLATFORM_TARGET)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    target_compile_options(probe.elf PRIVATE -Os)
+endif()
+target_link_options(probe.elf PRIVATE -T${LINKER_SCRIPT})
+set_target_properties(probe.elf PROPERTIES LINK_DEPENDS ${LINKER_SCRIPT} LINKER_LANGUAGE CXX)
+
 # The firmware's object files, one a line, for the checks.
 set(FIRMWARE_OBJECT_LIST ${CMAKE_BINARY_DIR}/firmware_objects.txt)
 file(GENERATE OUTPUT ${FIRMWARE_OBJECT_LIST} CONTENT "$<JOIN:$<TARGET_OBJECTS:firmware>,\n>\n")

@@ -1,0 +1,540 @@
+#include "emulator_cpu.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/chip.h"
+#include "core/nvic.h"
+#include "core/system.h"
+#include "stm32f4xx.h"
+
+namespace sim {
+
+namespace {
+
+// The core's memory map.
+constexpr uint32_t kBootAlias = 0x00000000;
+constexpr uint32_t kSramBitBand = 0x22000000;
+constexpr uint32_t kPeripheralBase = PERIPH_BASE, kPeripheralEnd = 0x60000000;
+constexpr uint32_t kPeripheralBitBand = 0x42000000, kBitBandSize = 0x02000000;
+constexpr uint32_t kSystemBase = 0xE0000000, kSystemSize = 0x00100000;
+constexpr uint32_t kPage = 0x1000;
+
+// Vectors of the core's own exceptions.
+constexpr int kHardFault = 3;
+// EXC_RETURN: bit 4 clear for the extended frame, bit 3 set for thread mode, bit 2 for PSP.
+constexpr uint32_t kExcReturnBase = 0xFFFFFFE1, kExcReturnBasicFrame = 0x10, kExcReturnThread = 0x8,
+                   kExcReturnPsp = 0x4;
+constexpr uint32_t kBasicFrameBytes = 0x20, kExtendedFrameBytes = 0x68;
+constexpr uint32_t kXpsrAligned = 1u << 9, kXpsrThumb = 1u << 24, kXpsrIpsr = 0x1FF,
+                   kXpsrFlags = 0xF80F0000;  // N Z C V Q and GE
+// Unicorn's exception number of an exception return (QEMU's EXCP_EXCEPTION_EXIT).
+constexpr uint32_t kIntnoExceptionExit = 8;
+
+constexpr int kCoreIds[16] = {UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3,
+                              UC_ARM_REG_R4,  UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,
+                              UC_ARM_REG_R8,  UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+                              UC_ARM_REG_R12, UC_ARM_REG_SP,  UC_ARM_REG_LR,  UC_ARM_REG_PC};
+
+[[noreturn]] void die(const char* what, uc_err err) {
+    std::fprintf(stderr, "emulator: %s: %s\n", what, uc_strerror(err));
+    std::abort();
+}
+
+void check(uc_err err, const char* what) {
+    if (err != UC_ERR_OK) die(what, err);
+}
+
+EmulatorCpu& cpuOf(void* user) { return *static_cast<EmulatorCpu*>(user); }
+
+}  // namespace
+
+EmulatorCpu::EmulatorCpu(Chip& chip, const ElfImage& image)
+    : chip_(chip), flash_(kFlashSize, 0xFF), ccm_(kCcmSize), sram_(kSramSize), flashBlocks_(kFlashSize / 2, 0) {
+    if (chip_.options().interruptLatency != 0) {
+        std::fprintf(stderr, "emulator: the chip's interrupt latency must be 0 (the core's entry is timed here)\n");
+        std::abort();
+    }
+    for (const ElfImage::Segment& s : image.segments()) {
+        if (s.loadAddress < kFlashBase || s.bytes.size() > kFlashSize || s.loadAddress - kFlashBase > kFlashSize - s.bytes.size()) {
+            std::fprintf(stderr, "emulator: the image has bytes at 0x%08X, outside flash\n", s.loadAddress);
+            std::abort();
+        }
+        std::memcpy(flash_.data() + (s.loadAddress - kFlashBase), s.bytes.data(), s.bytes.size());
+    }
+    for (std::vector<uint8_t>* ram : {&ccm_, &sram_})
+        for (size_t i = 0; i + 4 <= ram->size(); i += 4) std::memcpy(ram->data() + i, &kRamFill, 4);
+    chip_.setDmaMemory({{kSramBase, kSramBase + kSramSize, sram_.data()}});
+
+    check(uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &uc_), "open");
+    check(uc_ctl_set_cpu_model(uc_, UC_CPU_ARM_CORTEX_M4), "cpu model");
+    mapMemory();
+    uc_hook h;
+    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(hookBlock), this, 1, 0), "block hook");
+    check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hookInterrupt), this, 1, 0), "interrupt hook");
+    check(uc_hook_add(uc_, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(hookInvalid), this, 1, 0), "fault hook");
+    reset();
+}
+
+EmulatorCpu::~EmulatorCpu() {
+    if (uc_) uc_close(uc_);
+}
+
+void EmulatorCpu::mapMemory() {
+    check(uc_mem_map_ptr(uc_, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()), "map flash");
+    check(uc_mem_map_ptr(uc_, kBootAlias, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_.data()), "map boot alias");
+    check(uc_mem_map_ptr(uc_, kCcmBase, kCcmSize, UC_PROT_READ | UC_PROT_WRITE, ccm_.data()), "map CCM");
+    check(uc_mem_map_ptr(uc_, kSramBase, kSramSize, UC_PROT_ALL, sram_.data()), "map SRAM");
+    auto mmio = [this](uint32_t base, uint32_t size, bool bitBand) {
+        mmio_.push_back({this, base, bitBand});
+        check(uc_mmio_map(uc_, base, size, mmioRead, &mmio_.back(), mmioWrite, &mmio_.back()), "map registers");
+    };
+    mmio(kSramBitBand, kSramSize * 32, true);
+    mmio(kPeripheralBitBand, kBitBandSize, true);
+    // The peripheral space where the chip has registers, page by page; the other pages
+    // stay unmapped, and an access there is a bus fault.
+    for (uint32_t page = kPeripheralBase; page < kPeripheralEnd; page += kPage) {
+        if (page == kPeripheralBitBand) page += kBitBandSize;
+        bool used = false;
+        for (uint32_t a = page; a < page + kPage && !used; a += 0x100) used = chip_.find(a) != nullptr;
+        if (used) mmio(page, kPage, false);
+    }
+    mmio(kSystemBase, kSystemSize, false);
+}
+
+void EmulatorCpu::reset() {
+    uint32_t sp, pc;
+    std::memcpy(&sp, flash_.data(), 4);
+    std::memcpy(&pc, flash_.data() + 4, 4);
+    setReg(UC_ARM_REG_SP, sp);
+    setXpsr(kXpsrThumb);
+    setReg(UC_ARM_REG_PC, pc);
+    accelerator_.reset();
+}
+
+// ---- running
+
+void EmulatorCpu::runUntil(Cycles t) {
+    stopAt_ = t;
+    while (clock_ < t && !lockedUp_) {
+        if (checkInterrupts_) {
+            syncChip(clock_);
+            if (int vector = takeableInterrupt()) {
+                enter(vector, reg(UC_ARM_REG_PC));
+                continue;
+            }
+            checkInterrupts_ = false;
+        }
+        stop_ = Stop::None;
+        current_ = nullptr;
+        const uint32_t pc = reg(UC_ARM_REG_PC);
+        const uc_err err = uc_emu_start(uc_, pc | 1u, 0xFFFFFFFFu, 0, 0);
+        if (err != UC_ERR_OK) {
+            // A memory fault or an undefined instruction: the instruction that made it.
+            const uint32_t at = current_ ? currentAddress_ : pc;
+            uint32_t faultingPc = at;
+            if (current_ && !fetchFault_) {
+                const int i = err == UC_ERR_INSN_INVALID ? -1 : accessOperand(faultAddress_);
+                faultingPc = i >= 0 ? at + current_->operands[size_t(i)].offset : reg(UC_ARM_REG_PC) & ~1u;
+            } else if (fetchFault_) {
+                faultingPc = faultAddress_;
+            }
+            if (current_) clock_ = blockStart_ + current_->cost.cyclesBefore(faultingPc - at);
+            current_ = nullptr;
+            fetchFault_ = false;
+            fault(faultingPc, uc_strerror(err));
+            continue;
+        }
+        if (current_ && stop_ != Stop::Returned) {
+            // Stopped inside a block (a bus fault): it ran to its end.
+            clock_ = blockStart_ + current_->cost.cycles;
+            current_ = nullptr;
+        }
+        if (stop_ == Stop::BusFault) fault(reg(UC_ARM_REG_PC) & ~1u, "bus fault");
+    }
+    if (chip_.now() < t) chip_.advanceTo(t);
+    nextEvent_ = chip_.nextEventTime();
+}
+
+void EmulatorCpu::hookBlock(uc_struct*, uint64_t address, uint32_t size, void* user) {
+    cpuOf(user).onBlock(uint32_t(address), size);
+}
+
+void EmulatorCpu::onBlock(uint32_t address, uint32_t size) {
+    if (current_) {
+        clock_ = blockStart_ + current_->cost.cycles;
+        if (current_->cost.endsInBranch && address != currentAddress_ + current_->cost.size) clock_ += kBranchRefillCycles;
+        instructions_ += current_->cost.instructions.size();
+        current_ = nullptr;
+    }
+    if (clock_ >= nextEvent_) syncChip(clock_);
+    if (clock_ >= stopAt_ || (checkInterrupts_ && takeableInterrupt())) {
+        stop_ = Stop::Time;
+        uc_emu_stop(uc_);
+        return;
+    }
+    checkInterrupts_ = false;
+    Block& b = block(address, size);
+    blockStart_ = clock_;
+    if (b.flash) {
+        const uint32_t acr = chip_.flash().acr();
+        blockStart_ += accelerator_.fetchBlock(address & (kFlashSize - 1), size, acr & FLASH_ACR_LATENCY,
+                                               acr & FLASH_ACR_ICEN, acr & FLASH_ACR_PRFTEN);
+    }
+    if (b.cost.usesFpu) fpca_ = true;
+    current_ = &b;
+    currentAddress_ = address;
+    nextOperand_ = 0;
+}
+
+EmulatorCpu::Block& EmulatorCpu::block(uint32_t address, uint32_t size) {
+    const bool flash = (address >= kFlashBase && address - kFlashBase < kFlashSize) || address < kFlashSize;
+    uint32_t* slot = nullptr;
+    if (flash) {
+        slot = &flashBlocks_[(address & (kFlashSize - 1)) / 2];
+    } else {
+        slot = &ramBlocks_[address];
+    }
+    if (*slot && blocks_[*slot - 1].cost.size == size) return blocks_[*slot - 1];
+    blocks_.emplace_back();
+    Block& b = blocks_.back();
+    b.flash = flash;
+    const uint8_t* code = host(address, size);
+    if (!code) {
+        std::fprintf(stderr, "emulator: code at 0x%08X is outside flash and SRAM\n", address);
+        std::abort();
+    }
+    decodeBlock(code, size, address, b.cost);
+    *slot = uint32_t(blocks_.size());
+    return b;
+}
+
+// ---- memory
+
+uint8_t* EmulatorCpu::host(uint32_t address, uint32_t size) {
+    return const_cast<uint8_t*>(static_cast<const EmulatorCpu*>(this)->host(address, size));
+}
+
+const uint8_t* EmulatorCpu::host(uint32_t address, uint32_t size) const {
+    auto in = [&](uint32_t base, const std::vector<uint8_t>& m) -> const uint8_t* {
+        if (address < base || address - base > m.size() || size > m.size() - (address - base)) return nullptr;
+        return m.data() + (address - base);
+    };
+    if (const uint8_t* p = in(kFlashBase, flash_)) return p;
+    if (const uint8_t* p = in(kBootAlias, flash_)) return p;
+    if (const uint8_t* p = in(kCcmBase, ccm_)) return p;
+    return in(kSramBase, sram_);
+}
+
+bool EmulatorCpu::readMemory(uint32_t address, void* out, uint32_t size) const {
+    const uint8_t* p = host(address, size);
+    if (p) std::memcpy(out, p, size);
+    return p != nullptr;
+}
+
+bool EmulatorCpu::writeMemory(uint32_t address, const void* in, uint32_t size) {
+    uint8_t* p = host(address, size);
+    if (p) std::memcpy(p, in, size);
+    return p != nullptr;
+}
+
+uint32_t EmulatorCpu::lowestWritten(uint32_t begin, uint32_t end) const {
+    for (uint32_t a = begin; a + 4 <= end; a += 4) {
+        uint32_t w;
+        if (!readMemory(a, &w, 4) || w != kRamFill) return a;
+    }
+    return end;
+}
+
+// ---- the bus
+
+uint64_t EmulatorCpu::mmioRead(uc_struct*, uint64_t offset, unsigned size, void* user) {
+    MmioRegion& r = *static_cast<MmioRegion*>(user);
+    const uint32_t address = r.base + uint32_t(offset);
+    return r.bitBand ? r.cpu->bitBandRead(address) : r.cpu->busRead(address, size);
+}
+
+void EmulatorCpu::mmioWrite(uc_struct*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+    MmioRegion& r = *static_cast<MmioRegion*>(user);
+    const uint32_t address = r.base + uint32_t(offset);
+    if (r.bitBand)
+        r.cpu->bitBandWrite(address, uint32_t(value));
+    else
+        r.cpu->busWrite(address, size, uint32_t(value));
+}
+
+uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
+    syncChip(accessTime(address));
+    if (!chip_.find(address)) {
+        stop_ = Stop::BusFault;
+        uc_emu_stop(uc_);
+        return 0;
+    }
+    const uint32_t value = chip_.read(address, size);
+    nextEvent_ = chip_.nextEventTime();
+    checkInterrupts_ = true;
+    return value;
+}
+
+void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value) {
+    syncChip(accessTime(address));
+    if (!chip_.find(address)) {
+        stop_ = Stop::BusFault;
+        uc_emu_stop(uc_);
+        return;
+    }
+    chip_.write(address, value, size);
+    nextEvent_ = chip_.nextEventTime();
+    checkInterrupts_ = true;
+}
+
+// A bit-band alias word stands for one bit: byte (alias - region) / 32, bit (alias / 4) % 32
+// of the region below.
+uint32_t EmulatorCpu::bitBandRead(uint32_t alias) {
+    const bool sram = alias < kPeripheralBitBand;
+    const uint32_t offset = alias - (sram ? kSramBitBand : kPeripheralBitBand);
+    const uint32_t word = (sram ? kSramBase : kPeripheralBase) + (offset / 32 & ~3u);
+    const uint32_t bit = (offset / 4) % 32;
+    uint32_t value = 0;
+    if (sram)
+        readMemory(word, &value, 4);
+    else
+        value = busRead(word, 4);
+    return (value >> bit) & 1u;
+}
+
+void EmulatorCpu::bitBandWrite(uint32_t alias, uint32_t value) {
+    const bool sram = alias < kPeripheralBitBand;
+    const uint32_t offset = alias - (sram ? kSramBitBand : kPeripheralBitBand);
+    const uint32_t word = (sram ? kSramBase : kPeripheralBase) + (offset / 32 & ~3u);
+    const uint32_t mask = 1u << ((offset / 4) % 32);
+    uint32_t w = 0;
+    if (sram) {
+        readMemory(word, &w, 4);
+        w = (value & 1u) ? (w | mask) : (w & ~mask);
+        writeMemory(word, &w, 4);
+    } else {
+        w = busRead(word, 4);
+        busWrite(word, 4, (value & 1u) ? (w | mask) : (w & ~mask));
+    }
+}
+
+// The operand of the running block that made the access at address, or -1.
+int EmulatorCpu::accessOperand(uint32_t address) {
+    if (!current_) return -1;
+    Block& b = *current_;
+    if (!b.operandsKnown) {
+        b.operands = memoryOperands(host(currentAddress_, b.cost.size), b.cost.size, currentAddress_);
+        b.operandsKnown = true;
+    }
+    if (b.operands.size() == 1) return 0;
+    uint32_t regs[16];
+    int ids[16];
+    void* values[16];
+    for (int i = 0; i < 16; ++i) {
+        ids[i] = kCoreIds[i];
+        values[i] = &regs[i];
+    }
+    uc_reg_read_batch(uc_, ids, values, 16);
+    const int i = findAccess(b.operands, nextOperand_, currentAddress_, regs, address);
+    if (i >= 0) nextOperand_ = size_t(i);
+    return i;
+}
+
+// An access's time: the block's start and the cycles of the instructions before the one
+// that made it.
+Cycles EmulatorCpu::accessTime(uint32_t address) {
+    if (!current_) return clock_;
+    const int i = accessOperand(address);
+    if (i < 0) return blockStart_;
+    return blockStart_ + current_->cost.cyclesBefore(current_->operands[size_t(i)].offset);
+}
+
+void EmulatorCpu::syncChip(Cycles t) {
+    if (t > chip_.now()) chip_.advanceTo(t);
+    nextEvent_ = chip_.nextEventTime();
+    checkInterrupts_ = true;
+}
+
+bool EmulatorCpu::hookInvalid(uc_struct*, int type, uint64_t address, int, int64_t, void* user) {
+    EmulatorCpu& cpu = cpuOf(user);
+    cpu.faultAddress_ = uint32_t(address);
+    cpu.fetchFault_ = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT;
+    return false;
+}
+
+// ---- exceptions
+
+// The device interrupt to take now (its vector), or 0: the most urgent pending one, if it
+// is more urgent than what runs (lower group priority, then lower number).
+int EmulatorCpu::takeableInterrupt() {
+    const Nvic& nvic = chip_.nvic();
+    if (nvic.nextPending() < 0) return 0;
+    if (reg(UC_ARM_REG_PRIMASK) & 1u) return 0;
+    const uint32_t groupMask = chip_.scb().priorityGroupMask();
+    int best = -1;
+    int bestPriority = 256;
+    for (int irq = nvic.nextPending(); irq >= 0 && irq < Nvic::kIrqs; ++irq) {
+        if (!nvic.ready(irq)) continue;
+        const int priority = int(nvic.priority(irq) & groupMask);
+        if (priority < bestPriority) {
+            best = irq;
+            bestPriority = priority;
+        }
+    }
+    if (best < 0 || bestPriority >= executionPriority()) return 0;
+    return 16 + best;
+}
+
+// The group priority of what runs: 256 in thread mode, -1 in the hard-fault handler.
+int EmulatorCpu::executionPriority() const {
+    int priority = 256;
+    const uint32_t groupMask = chip_.scb().priorityGroupMask();
+    for (int v : active_) {
+        if (v == kHardFault) return -1;
+        if (v >= 16) priority = std::min(priority, int(chip_.nvic().priority(v - 16) & groupMask));
+    }
+    return priority;
+}
+
+void EmulatorCpu::enter(int vector, uint32_t returnAddress) {
+    uint32_t frame[8];
+    const int ids[8] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
+                        UC_ARM_REG_R12, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_XPSR};
+    for (int i = 0; i < 8; ++i) frame[i] = reg(ids[i]);
+    frame[6] = returnAddress & ~1u;
+    const bool extended = fpca_;
+    const uint32_t bytes = extended ? kExtendedFrameBytes : kBasicFrameBytes;
+    const uint32_t sp = reg(UC_ARM_REG_SP);
+    const bool pad = sp & 4u;  // the frame starts on an 8-byte boundary
+    const uint32_t framePtr = (sp - bytes) & ~4u;
+    frame[7] = (frame[7] & ~kXpsrAligned) | (pad ? kXpsrAligned : 0u);
+    uint32_t words[kExtendedFrameBytes / 4] = {};
+    std::memcpy(words, frame, sizeof frame);
+    if (extended) {
+        for (int i = 0; i < 16; ++i) words[8 + i] = reg(UC_ARM_REG_S0 + i);
+        words[24] = reg(UC_ARM_REG_FPSCR);
+    }
+    if (!writeMemory(framePtr, words, bytes)) {
+        lockedUp_ = true;
+        stopReason_ = "the exception frame does not fit in RAM (stack pointer 0x" + std::to_string(sp) + ")";
+        return;
+    }
+    const bool fromThread = active_.empty();
+    setReg(UC_ARM_REG_SP, framePtr);
+    setReg(UC_ARM_REG_LR, kExcReturnBase | (extended ? 0u : kExcReturnBasicFrame) | (fromThread ? kExcReturnThread : 0u));
+    uint32_t handler = 0;
+    readMemory(chip_.scb().vtor() + 4u * uint32_t(vector), &handler, 4);
+    setXpsr((frame[7] & kXpsrFlags) | kXpsrThumb | uint32_t(vector));
+    setReg(UC_ARM_REG_PC, handler | 1u);
+    fpca_ = false;
+    active_.push_back(vector);
+    Cycles requested = clock_;
+    if (vector >= 16) {
+        requested = chip_.nvic().readyAt(vector - 16);
+        chip_.nvic().activate(vector - 16);
+    }
+    clock_ += kEntryCycles;
+    checkInterrupts_ = true;
+    if (onException_) onException_({vector, true, clock_, requested});
+}
+
+void EmulatorCpu::hookInterrupt(uc_struct* uc, uint32_t intno, void* user) {
+    EmulatorCpu& cpu = cpuOf(user);
+    const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
+    if (cpu.current_) {
+        cpu.clock_ = cpu.blockStart_ + cpu.current_->cost.cycles;
+        cpu.instructions_ += cpu.current_->cost.instructions.size();
+    }
+    const uint32_t at = cpu.current_ ? cpu.currentAddress_ + cpu.current_->cost.size - 2 : pc;
+    cpu.current_ = nullptr;
+    cpu.stop_ = Stop::Returned;
+    if ((intno == kIntnoExceptionExit || (pc >> 24) == 0xFF) && !cpu.active_.empty())
+        cpu.exceptionReturn(pc | 1u);
+    else
+        cpu.fault(at, "undefined instruction or exception");
+    uc_emu_stop(uc);
+}
+
+void EmulatorCpu::exceptionReturn(uint32_t excReturn) {
+    const bool extended = !(excReturn & kExcReturnBasicFrame);
+    const uint32_t framePtr = reg((excReturn & kExcReturnPsp) ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
+    uint32_t words[kExtendedFrameBytes / 4];
+    const uint32_t bytes = extended ? kExtendedFrameBytes : kBasicFrameBytes;
+    if (!readMemory(framePtr, words, bytes)) {
+        lockedUp_ = true;
+        stopReason_ = "the exception frame is outside RAM";
+        return;
+    }
+    const int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
+                        UC_ARM_REG_R12, UC_ARM_REG_LR, UC_ARM_REG_PC};
+    for (int i = 0; i < 6; ++i) setReg(ids[i], words[i]);
+    if (extended) {
+        for (int i = 0; i < 16; ++i) setReg(UC_ARM_REG_S0 + i, words[8 + i]);
+        setReg(UC_ARM_REG_FPSCR, words[24]);
+    }
+    setReg(UC_ARM_REG_SP, framePtr + bytes + ((words[7] & kXpsrAligned) ? 4u : 0u));
+    const int vector = active_.back();
+    active_.pop_back();
+    if (vector >= 16) chip_.nvic().deactivate(vector - 16);
+    setXpsr((words[7] & ~kXpsrAligned) | kXpsrThumb);
+    setReg(UC_ARM_REG_PC, words[6] | 1u);
+    fpca_ = extended;
+    clock_ += kReturnCycles;
+    checkInterrupts_ = true;
+    if (onException_) onException_({vector, false, clock_, 0});
+}
+
+// A fault escalated to the hard fault, its frame stacked with faultingPc as the return
+// address; a fault in the hard-fault handler locks the core up.
+void EmulatorCpu::fault(uint32_t faultingPc, const char* what) {
+    if (std::find(active_.begin(), active_.end(), kHardFault) != active_.end()) {
+        lockedUp_ = true;
+        char text[96];
+        std::snprintf(text, sizeof text, "lockup: %s at 0x%08X in the hard-fault handler", what, faultingPc);
+        stopReason_ = text;
+        return;
+    }
+    enter(kHardFault, faultingPc);
+}
+
+// ---- observers and registers
+
+void EmulatorCpu::atAddress(uint32_t address, std::function<void(Cycles)> fn) {
+    addressHooks_.push_back(std::move(fn));
+    uc_hook h;
+    check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(hookAddress), this, address & ~1u, address & ~1u),
+          "address hook");
+    uc_ctl_remove_cache(uc_, address & ~1u, (address & ~1u) + 2);
+    addressAt_.push_back(address & ~1u);
+}
+
+void EmulatorCpu::hookAddress(uc_struct*, uint64_t address, uint32_t, void* user) {
+    EmulatorCpu& cpu = cpuOf(user);
+    const Cycles t = cpu.current_ ? cpu.blockStart_ + cpu.current_->cost.cyclesBefore(uint32_t(address) - cpu.currentAddress_) : cpu.clock_;
+    for (size_t i = 0; i < cpu.addressAt_.size(); ++i)
+        if (cpu.addressAt_[i] == uint32_t(address)) cpu.addressHooks_[i](t);
+}
+
+uint32_t EmulatorCpu::reg(int id) const {
+    uint32_t v = 0;
+    uc_reg_read(uc_, id, &v);
+    return v;
+}
+
+void EmulatorCpu::setReg(int id, uint32_t value) { uc_reg_write(uc_, id, &value); }
+
+// IPSR through xPSR, then the flags again: the core keeps them apart.
+void EmulatorCpu::setXpsr(uint32_t value) {
+    setReg(UC_ARM_REG_XPSR, value);
+    setReg(UC_ARM_REG_APSR_NZCVQ, value & 0xF8000000u);
+}
+
+uint32_t EmulatorCpu::coreRegister(int n) const { return reg(kCoreIds[n & 15]); }
+uint32_t EmulatorCpu::xpsr() const { return reg(UC_ARM_REG_XPSR); }
+
+}  // namespace sim

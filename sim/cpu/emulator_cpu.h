@@ -1,0 +1,159 @@
+// The chip's own image run instruction by instruction (Unicorn, Cortex-M4) against the chip
+// model: flash, SRAM and CCM as on the chip, the peripheral and system space forwarded to
+// the models, exceptions entered and left as the core does, and time moved on by the cycle
+// model as blocks of code run.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/scheduler.h"
+#include "cpu/access_site.h"
+#include "cpu/cpu.h"
+#include "cpu/cycle_model.h"
+#include "cpu/elf_image.h"
+
+struct uc_struct;
+
+namespace sim {
+
+class Chip;
+
+class EmulatorCpu : public Cpu {
+public:
+    static constexpr uint32_t kFlashBase = 0x08000000, kFlashSize = 1u << 20;
+    static constexpr uint32_t kCcmBase = 0x10000000, kCcmSize = 64u << 10;
+    static constexpr uint32_t kSramBase = 0x20000000, kSramSize = 128u << 10;  // SRAM1 and SRAM2
+    // RAM holds this word after power-up, so a missing clear shows (and the stack's
+    // deepest use can be read back).
+    static constexpr uint32_t kRamFill = 0xDEADBEEF;
+    // Exception entry (stacking, vector fetch) and return (unstacking), in cycles.
+    static constexpr Cycles kEntryCycles = 12, kReturnCycles = 10;
+
+    // Programs the image into flash and resets the core. The chip's interrupt latency must
+    // be 0: the entry's cycles are the emulator's. Aborts with a message when the image
+    // has bytes outside flash.
+    EmulatorCpu(Chip& chip, const ElfImage& image);
+    ~EmulatorCpu() override;
+    EmulatorCpu(const EmulatorCpu&) = delete;
+    EmulatorCpu& operator=(const EmulatorCpu&) = delete;
+
+    void runUntil(Cycles t) override;
+    bool firmwareRunning() const override { return !lockedUp_; }
+    int activeVector() const override { return active_.empty() ? 0 : active_.back(); }
+
+    // The core's clock: the chip's time, or up to one block ahead of it.
+    Cycles clock() const { return clock_; }
+    uint64_t instructions() const { return instructions_; }
+    // Core registers r0..r15 (15: the PC of the next block to run).
+    uint32_t coreRegister(int n) const;
+    uint32_t xpsr() const;
+
+    // The memory the core sees (flash, CCM, SRAM), read or written by the host at once.
+    bool readMemory(uint32_t address, void* out, uint32_t size) const;
+    bool writeMemory(uint32_t address, const void* in, uint32_t size);
+    // The lowest address in [begin, end) whose word no longer holds kRamFill (end if none).
+    uint32_t lowestWritten(uint32_t begin, uint32_t end) const;
+
+    // Calls fn with the time each time the core reaches the instruction at address. Set
+    // before the first run.
+    void atAddress(uint32_t address, std::function<void(Cycles)> fn);
+
+    struct ExceptionEvent {
+        int vector;
+        bool entry;         // false: the return
+        Cycles time;        // the handler's first cycle, or the return's end
+        Cycles requested;   // entry of a device interrupt: when its request came
+    };
+    void onException(std::function<void(const ExceptionEvent&)> fn) { onException_ = std::move(fn); }
+
+    // A lockup (a fault in the hard-fault handler), or the reason the core stopped.
+    const std::string& stopReason() const { return stopReason_; }
+
+private:
+    struct Block {
+        BlockCost cost;
+        bool flash = false;
+        bool operandsKnown = false;
+        std::vector<MemoryOperand> operands;
+    };
+    struct MmioRegion {
+        EmulatorCpu* cpu;
+        uint32_t base;
+        bool bitBand;
+    };
+
+    static void hookBlock(uc_struct* uc, uint64_t address, uint32_t size, void* user);
+    static void hookInterrupt(uc_struct* uc, uint32_t intno, void* user);
+    static bool hookInvalid(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* user);
+    static void hookAddress(uc_struct* uc, uint64_t address, uint32_t size, void* user);
+    static uint64_t mmioRead(uc_struct* uc, uint64_t offset, unsigned size, void* user);
+    static void mmioWrite(uc_struct* uc, uint64_t offset, unsigned size, uint64_t value, void* user);
+
+    void mapMemory();
+    void reset();
+    void onBlock(uint32_t address, uint32_t size);
+    Block& block(uint32_t address, uint32_t size);
+    uint8_t* host(uint32_t address, uint32_t size);
+    const uint8_t* host(uint32_t address, uint32_t size) const;
+
+    // Bus accesses of the peripheral and system space.
+    uint32_t busRead(uint32_t address, unsigned size);
+    void busWrite(uint32_t address, unsigned size, uint32_t value);
+    uint32_t bitBandRead(uint32_t alias);
+    void bitBandWrite(uint32_t alias, uint32_t value);
+    int accessOperand(uint32_t address);
+    Cycles accessTime(uint32_t address);
+    void syncChip(Cycles t);
+
+    // Exceptions.
+    int takeableInterrupt();
+    int executionPriority() const;
+    void enter(int vector, uint32_t returnAddress);
+    void exceptionReturn(uint32_t excReturn);
+    void fault(uint32_t faultingPc, const char* what);
+
+    uint32_t reg(int id) const;
+    void setReg(int id, uint32_t value);
+    void setXpsr(uint32_t value);
+
+    Chip& chip_;
+    uc_struct* uc_ = nullptr;
+    std::vector<uint8_t> flash_, ccm_, sram_;
+    std::deque<MmioRegion> mmio_;
+    std::vector<std::function<void(Cycles)>> addressHooks_;
+    std::vector<uint32_t> addressAt_;
+
+    // Decoded blocks: flash ones by halfword offset (the boot alias at 0 shares them).
+    std::deque<Block> blocks_;
+    std::vector<uint32_t> flashBlocks_;
+    std::unordered_map<uint64_t, uint32_t> ramBlocks_;
+    FlashAccelerator accelerator_;
+
+    Cycles clock_ = 0;
+    Cycles blockStart_ = 0;
+    Cycles stopAt_ = 0;
+    Cycles nextEvent_ = 0;
+    Block* current_ = nullptr;
+    uint32_t currentAddress_ = 0;
+    size_t nextOperand_ = 0;
+    uint64_t instructions_ = 0;
+    bool checkInterrupts_ = true;
+    bool fpca_ = false;  // the FP context is active: the next entry stacks the extended frame
+    std::vector<int> active_;
+
+    // Why the last run stopped.
+    enum class Stop : uint8_t { None, Time, Interrupt, Returned, BusFault, Fault };
+    Stop stop_ = Stop::None;
+    uint32_t faultAddress_ = 0;
+    bool fetchFault_ = false;
+    bool lockedUp_ = false;
+    std::string stopReason_;
+    std::function<void(const ExceptionEvent&)> onException_;
+};
+
+}  // namespace sim
