@@ -137,7 +137,7 @@ void DmaStream::enable() {
     done_ = 0;
     memoryBytes_ = 0;
     halfDone_ = false;
-    target_ = dma_.board().find(par_);
+    target_ = dma_.chip().find(par_);
     port_ = dynamic_cast<Gpio*>(target_);
     // Configurations the stream cannot run: memory to memory (not modelled), reserved
     // sizes, and a peripheral address where no peripheral is.
@@ -180,7 +180,7 @@ uint32_t DmaStream::memoryByteAddress(uint32_t byteIndex) const {
 
 bool DmaStream::request(uint32_t channel) {
     if (!enabled() || channel != this->channel()) return false;
-    return moveItem(dma_.board().now(), false);
+    return moveItem(dma_.chip().now(), false);
 }
 
 uint32_t DmaStream::quietRequests(uint32_t channel) const {
@@ -252,7 +252,7 @@ bool DmaStream::moveItem(Cycles at, bool timed) {
     uint32_t step = (cr_ & kPincos) ? 4 : ps;
     uint32_t address = par_ + ((cr_ & kPinc) ? done_ * step : 0);
     Peripheral* target = target_;
-    if ((cr_ & kPinc) && done_) target = dma_.board().find(address);
+    if ((cr_ & kPinc) && done_) target = dma_.chip().find(address);
     if (!target) {
         transferError();
         return false;
@@ -317,15 +317,15 @@ void DmaStream::updateLine() {
                  ((flags_ & kFeif) && (fcr_ & kFeie));
     if (level == line_) return;  // the NVIC's line stands so already
     line_ = level;
-    dma_.board().nvic().setLine(dma_.irq(index_), level);
+    dma_.chip().nvic().setLine(dma_.irq(index_), level);
 }
 
 // ---- controller -----------------------------------------------------------------------
 
-Dma::Dma(Board& board, int unit)
-    : Peripheral(board, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? DMA1_BASE : DMA2_BASE, 0x400), unit_(unit) {
+Dma::Dma(Chip& chip, int unit)
+    : Peripheral(chip, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? DMA1_BASE : DMA2_BASE, 0x400), unit_(unit) {
     for (int n = 0; n < 8; ++n) streams_.push_back(std::make_unique<DmaStream>(*this, n));
-    board.attach(*this);
+    chip.attach(*this);
 }
 
 void Dma::catchUpRuns(Cycles t) {

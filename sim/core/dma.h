@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board.h"
+#include "chip.h"
 
 namespace sim {
 
@@ -57,7 +57,7 @@ public:
     // the coming requests, from the next one on, the stream can serve without setting any
     // flag or changing anything but its position, its count and the target's value.
     uint32_t quietRequests(uint32_t channel) const;
-    // Serves a request at time `at`, which may lie ahead of the board's clock (the caller
+    // Serves a request at time `at`, which may lie ahead of the chip's clock (the caller
     // keeps time order and stays within quietRequests). A GPIO port sees the value at `at`.
     void requestAt(uint32_t channel, Cycles at);
 
@@ -122,7 +122,7 @@ private:
 class Dma : public Peripheral {
 public:
     // `unit` is 1 or 2.
-    Dma(Board& board, int unit);
+    Dma(Chip& chip, int unit);
 
     int unit() const { return unit_; }
     DmaStream& stream(int n) { return *streams_[n]; }
@@ -139,7 +139,7 @@ public:
     // not lie within one region.
     static uint8_t* memory(uint32_t address, uint32_t size);
 
-    Board& board() { return board_; }
+    Chip& chip() { return chip_; }
     // Serves the paced runs' requests up to time t.
     void catchUp(Cycles t) {
         if (runs_ && t >= due_) catchUpRuns(t);

@@ -18,12 +18,12 @@ constexpr int kUpperIrqs[7] = {PVD_IRQn,      RTC_Alarm_IRQn,  OTG_FS_WKUP_IRQn,
                                OTG_HS_WKUP_IRQn, TAMP_STAMP_IRQn, RTC_WKUP_IRQn};
 }  // namespace
 
-Exti::Exti(Board& board, Syscfg& syscfg) : RegisterFile(board, "EXTI", EXTI_BASE, 0x400), syscfg_(syscfg) {
-    board.attach(*this);
+Exti::Exti(Chip& chip, Syscfg& syscfg) : RegisterFile(chip, "EXTI", EXTI_BASE, 0x400), syscfg_(syscfg) {
+    chip.attach(*this);
     for (int port = 0; port < 5; ++port) {
         watches_[port].exti = this;
         watches_[port].port = port;
-        board.gpio(char('A' + port)).listen(watches_[port]);
+        chip.gpio(char('A' + port)).listen(watches_[port]);
     }
 }
 
@@ -79,7 +79,7 @@ void Exti::updateRequests() {
         if (active & (1u << line)) level[irqOfLine(line)] = true;
     for (int line = 0; line < kLines; ++line) {
         int irq = irqOfLine(line);
-        board_.nvic().setLine(irq, level[irq]);
+        chip_.nvic().setLine(irq, level[irq]);
     }
 }
 

@@ -14,7 +14,7 @@ class Syscfg;
 
 class Exti : public RegisterFile {
 public:
-    Exti(Board& board, Syscfg& syscfg);
+    Exti(Chip& chip, Syscfg& syscfg);
 
     static constexpr int kLines = 23;
     uint32_t pending() const { return reg(offsetof(EXTI_TypeDef, PR)); }

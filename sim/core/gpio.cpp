@@ -11,8 +11,8 @@ constexpr uint32_t MODER = offsetof(GPIO_TypeDef, MODER), OSPEEDR = offsetof(GPI
                    AFRL = offsetof(GPIO_TypeDef, AFR[0]), AFRH = offsetof(GPIO_TypeDef, AFR[1]);
 }
 
-Gpio::Gpio(Board& board, char port)
-    : RegisterFile(board, std::string("GPIO") + port, GPIOA_BASE + (GPIOB_BASE - GPIOA_BASE) * uint32_t(port - 'A'), 0x400),
+Gpio::Gpio(Chip& chip, char port)
+    : RegisterFile(chip, std::string("GPIO") + port, GPIOA_BASE + (GPIOB_BASE - GPIOA_BASE) * uint32_t(port - 'A'), 0x400),
       port_(port) {
     // Reset values: the debug pins of ports A and B are in their alternate functions.
     if (port == 'A') {
@@ -24,7 +24,7 @@ Gpio::Gpio(Board& board, char port)
         word(OSPEEDR) = 0x000000C0;
         word(PUPDR) = 0x00000100;
     }
-    board.attach(*this);
+    chip.attach(*this);
     updateMasks();
     update();
 }

@@ -54,7 +54,7 @@ protected:
 
 class Gpio : public RegisterFile {
 public:
-    Gpio(Board& board, char port);
+    Gpio(Chip& chip, char port);
 
     enum Mode : uint8_t { Input = 0, Output = 1, Alternate = 2, Analog = 3 };
     char port() const { return port_; }
@@ -97,7 +97,7 @@ protected:
     void writeWord(uint32_t offset, uint32_t value) override;
 
 private:
-    void update() { update(board_.now()); }
+    void update() { update(chip_.now()); }
     void update(Cycles at);
     void updateMasks();
 

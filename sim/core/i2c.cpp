@@ -16,11 +16,11 @@ constexpr uint32_t kSr1WriteZeroToClear = 0xDF00;
 constexpr uint32_t kCr1Bits = 0xBFFB;
 }  // namespace
 
-I2c::I2c(Board& board, const char* name, uint32_t base, uint32_t enableBit)
-    : Apb1Peripheral(board, name, base, enableBit) {}
+I2c::I2c(Chip& chip, const char* name, uint32_t base, uint32_t enableBit)
+    : Apb1Peripheral(chip, name, base, enableBit) {}
 
 void I2c::reset() {
-    for (auto id : events_) board_.scheduler().cancel(id);
+    for (auto id : events_) chip_.scheduler().cancel(id);
     events_.clear();
     cr1_ = cr2_ = oar1_ = oar2_ = ccr_ = fltr_ = 0;
     trise_ = 2;
@@ -32,7 +32,7 @@ void I2c::reset() {
 }
 
 double I2c::bitCycles() const {
-    double pclk1 = board_.rcc().pclk1Hz();
+    double pclk1 = chip_.rcc().pclk1Hz();
     uint32_t divider = ccr_ & 0x0FFF;
     if (!divider || pclk1 <= 0 || !(cr1_ & I2C_CR1_PE)) return 0;
     // Standard mode: Thigh = Tlow = CCR. Fast mode: Tlow = 2 Thigh, or 16/9 with DUTY.
@@ -65,13 +65,13 @@ uint32_t I2c::read(uint32_t offset, uint32_t size) {
         break;
     case SR1:
         ++statusReads_;
-        lastStatusRead_ = board_.now();
+        lastStatusRead_ = chip_.now();
         sr1Read_ = true;
         v = sr1_;
         break;
     case SR2:
         ++statusReads_;
-        lastStatusRead_ = board_.now();
+        lastStatusRead_ = chip_.now();
         v = sr2_;
         // Reading SR1 then SR2 clears ADDR and lets the transfer go on.
         if ((sr1_ & I2C_SR1_ADDR) && sr1Read_) {
@@ -145,7 +145,7 @@ void I2c::writeCr1(uint32_t value) {
     cr1_ = value & kCr1Bits;
     if (!(cr1_ & I2C_CR1_PE)) {
         if (old & I2C_CR1_PE) {
-            for (auto id : events_) board_.scheduler().cancel(id);
+            for (auto id : events_) chip_.scheduler().cancel(id);
             events_.clear();
             sr1_ = sr2_ = 0;
             phase_ = Phase::Idle;
@@ -176,10 +176,10 @@ void I2c::afterBits(double bits, std::function<void()> fn) {
     if (events_.size() > 32) {
         std::vector<Scheduler::EventId> live;
         for (auto id : events_)
-            if (board_.scheduler().pending(id)) live.push_back(id);
+            if (chip_.scheduler().pending(id)) live.push_back(id);
         events_.swap(live);
     }
-    events_.push_back(board_.scheduler().after(Cycles(bits * c + 0.5), std::move(fn)));
+    events_.push_back(chip_.scheduler().after(Cycles(bits * c + 0.5), std::move(fn)));
 }
 
 void I2c::startCondition() {

@@ -29,7 +29,7 @@ public:
 class I2c : public Apb1Peripheral {
 public:
     // `enableBit` is the peripheral's bit in RCC APB1ENR and APB1RSTR.
-    I2c(Board& board, const char* name, uint32_t base, uint32_t enableBit);
+    I2c(Chip& chip, const char* name, uint32_t base, uint32_t enableBit);
 
     uint32_t read(uint32_t offset, uint32_t size) override;
     void write(uint32_t offset, uint32_t value, uint32_t size) override;

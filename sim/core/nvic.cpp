@@ -8,7 +8,7 @@ constexpr uint32_t ISER = offsetof(NVIC_Type, ISER), ICER = offsetof(NVIC_Type, 
                    IABR = offsetof(NVIC_Type, IABR), IP = offsetof(NVIC_Type, IP), STIR = offsetof(NVIC_Type, STIR);
 }
 
-Nvic::Nvic(Board& board) : RegisterFile(board, "NVIC", NVIC_BASE, STIR + 4) { board.attach(*this); }
+Nvic::Nvic(Chip& chip) : RegisterFile(chip, "NVIC", NVIC_BASE, STIR + 4) { chip.attach(*this); }
 
 void Nvic::setLine(int irq, bool level) {
     if (level && !line_.test(irq)) pendFromLine(irq);
@@ -17,15 +17,15 @@ void Nvic::setLine(int irq, bool level) {
 
 void Nvic::pendFromLine(int irq) {
     pending_.set(irq);
-    Cycles latency = board_.options().interruptLatency;
-    readyAt_[irq] = board_.now() + latency;
-    if (latency) board_.scheduler().at(readyAt_[irq], [] {});  // the board looks again then
+    Cycles latency = chip_.options().interruptLatency;
+    readyAt_[irq] = chip_.now() + latency;
+    if (latency) chip_.scheduler().at(readyAt_[irq], [] {});  // the processor looks again then
 }
 
 // The first of `ready` whose request has come through the entry latency.
 int Nvic::firstReady(const std::bitset<kIrqs>& ready) const {
     for (size_t i = ready._Find_first(); i < size_t(kIrqs); i = ready._Find_next(i))
-        if (board_.now() >= readyAt_[i]) return int(i);
+        if (chip_.now() >= readyAt_[i]) return int(i);
     return -1;
 }
 

@@ -10,7 +10,7 @@ namespace sim {
 class Nvic : public RegisterFile {
 public:
     static constexpr int kIrqs = PLATFORM_DEVICE_IRQ_COUNT;
-    explicit Nvic(Board& board);
+    explicit Nvic(Chip& chip);
 
     // A device's interrupt request line: a rising level sets the pending bit, and a level
     // still high when the handler returns sets it again.

@@ -5,12 +5,12 @@
 
 namespace sim {
 
-class Board;
+class Chip;
 
 class Peripheral {
 public:
-    Peripheral(Board& board, std::string name, uint32_t base, uint32_t size)
-        : board_(board), name_(std::move(name)), base_(base), size_(size) {}
+    Peripheral(Chip& chip, std::string name, uint32_t base, uint32_t size)
+        : chip_(chip), name_(std::move(name)), base_(base), size_(size) {}
     virtual ~Peripheral() = default;
     Peripheral(const Peripheral&) = delete;
     Peripheral& operator=(const Peripheral&) = delete;
@@ -28,7 +28,7 @@ public:
     virtual uint32_t readCost(uint32_t /*offset*/) const { return 0; }
 
 protected:
-    Board& board_;
+    Chip& chip_;
 
 private:
     std::string name_;

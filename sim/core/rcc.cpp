@@ -13,7 +13,7 @@ constexpr uint32_t kCrWritable = RCC_CR_HSION | RCC_CR_HSITRIM | RCC_CR_HSEON | 
                                  RCC_CR_CSSON | RCC_CR_PLLON | RCC_CR_PLLI2SON;
 }  // namespace
 
-Rcc::Rcc(Board& board) : Peripheral(board, "RCC", RCC_BASE, 0x400) {
+Rcc::Rcc(Chip& chip) : Peripheral(chip, "RCC", RCC_BASE, 0x400) {
     regs_[CR / 4] = 0x00000083;
     regs_[PLLCFGR / 4] = 0x24003010;
     regs_[offsetof(RCC_TypeDef, AHB1ENR) / 4] = 0x00100000;  // the CCM data RAM clock on
@@ -24,7 +24,7 @@ Rcc::Rcc(Board& board) : Peripheral(board, "RCC", RCC_BASE, 0x400) {
     regs_[offsetof(RCC_TypeDef, APB2LPENR) / 4] = 0x00075F33;
     regs_[offsetof(RCC_TypeDef, CSR) / 4] = 0x0E000000;
     regs_[PLLI2SCFGR / 4] = 0x20003000;
-    board.attach(*this);
+    chip.attach(*this);
 }
 
 uint32_t Rcc::readCost(uint32_t offset) const {
@@ -41,9 +41,9 @@ void Rcc::setReady(uint32_t bit, bool on) {
 uint32_t Rcc::read(uint32_t offset, uint32_t size) {
     uint32_t word = offset / 4;
     if (word >= kWords) return 0;
-    if ((offset & ~3u) == CR && (regs_[CR / 4] & RCC_CR_HSEON) && board_.options().crystal &&
-        board_.options().hseReadyAtRead) {
-        if (++crReadsSinceHseOn_ >= board_.options().hseReadyAtRead) setReady(RCC_CR_HSERDY, true);
+    if ((offset & ~3u) == CR && (regs_[CR / 4] & RCC_CR_HSEON) && chip_.options().crystal &&
+        chip_.options().hseReadyAtRead) {
+        if (++crReadsSinceHseOn_ >= chip_.options().hseReadyAtRead) setReady(RCC_CR_HSERDY, true);
     }
     return subword(regs_[word], offset, size);
 }
@@ -52,13 +52,13 @@ void Rcc::updateCr(uint32_t value) {
     uint32_t old = regs_[CR / 4];
     uint32_t cr = (old & ~kCrWritable) | (value & kCrWritable);
     regs_[CR / 4] = cr;
-    Scheduler& s = board_.scheduler();
+    Scheduler& s = chip_.scheduler();
     uint32_t rose = cr & ~old, fell = old & ~cr;
 
     if (rose & RCC_CR_HSEON) {
         crReadsSinceHseOn_ = 0;
-        if (board_.options().crystal && !board_.options().hseReadyAtRead)
-            hseEvent_ = s.after(board_.options().hseStartupCycles, [this] { setReady(RCC_CR_HSERDY, true); });
+        if (chip_.options().crystal && !chip_.options().hseReadyAtRead)
+            hseEvent_ = s.after(chip_.options().hseStartupCycles, [this] { setReady(RCC_CR_HSERDY, true); });
     }
     if (fell & RCC_CR_HSEON) {
         s.cancel(hseEvent_);
@@ -79,7 +79,7 @@ void Rcc::updateCr(uint32_t value) {
 }
 
 void Rcc::scheduleLock(uint32_t readyBit, uint32_t onBit, Scheduler::EventId* ev) {
-    *ev = board_.scheduler().after(board_.options().pllLockCycles, [this, readyBit, onBit, ev] {
+    *ev = chip_.scheduler().after(chip_.options().pllLockCycles, [this, readyBit, onBit, ev] {
         if (!(regs_[CR / 4] & onBit)) return;
         bool fromHse = regs_[PLLCFGR / 4] & RCC_PLLCFGR_PLLSRC;
         bool inputReady = (regs_[CR / 4] & (fromHse ? RCC_CR_HSERDY : RCC_CR_HSIRDY)) != 0;

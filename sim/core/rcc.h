@@ -4,14 +4,14 @@
 #include <functional>
 #include <vector>
 
-#include "board.h"
+#include "chip.h"
 #include "stm32f4xx.h"
 
 namespace sim {
 
 class Rcc : public Peripheral {
 public:
-    explicit Rcc(Board& board);
+    explicit Rcc(Chip& chip);
 
     uint32_t read(uint32_t offset, uint32_t size) override;
     void write(uint32_t offset, uint32_t value, uint32_t size) override;

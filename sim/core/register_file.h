@@ -2,14 +2,14 @@
 #pragma once
 #include <vector>
 
-#include "board.h"
+#include "chip.h"
 
 namespace sim {
 
 class RegisterFile : public Peripheral {
 public:
-    RegisterFile(Board& board, std::string name, uint32_t base, uint32_t size)
-        : Peripheral(board, std::move(name), base, size), regs_(size / 4, 0) {}
+    RegisterFile(Chip& chip, std::string name, uint32_t base, uint32_t size)
+        : Peripheral(chip, std::move(name), base, size), regs_(size / 4, 0) {}
 
     uint32_t read(uint32_t offset, uint32_t size) override {
         return subword(readWord(offset & ~3u), offset, size);

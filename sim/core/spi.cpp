@@ -16,8 +16,8 @@ constexpr uint32_t CR1 = offsetof(SPI_TypeDef, CR1), CR2 = offsetof(SPI_TypeDef,
 constexpr uint32_t kMasterTransmit = 2u << SPI_I2SCFGR_I2SCFG_Pos;
 }  // namespace
 
-Spi::Spi(Board& board, const char* name, uint32_t base, uint32_t enableBit)
-    : Apb1Peripheral(board, name, base, enableBit) {}
+Spi::Spi(Chip& chip, const char* name, uint32_t base, uint32_t enableBit)
+    : Apb1Peripheral(chip, name, base, enableBit) {}
 
 void Spi::reset() {
     stop();
@@ -32,7 +32,7 @@ void Spi::reset() {
 uint32_t Spi::readCost(uint32_t offset) const { return offset == SR ? kStatusReadCost : 0; }
 
 double Spi::frameRate() const {
-    double i2sClock = board_.rcc().i2sHz();
+    double i2sClock = chip_.rcc().i2sHz();
     uint32_t div = i2spr_ & SPI_I2SPR_I2SDIV;
     if (i2sClock <= 0 || div < 2) return 0;  // dividers 0 and 1 are not allowed
     double d = 2.0 * div + ((i2spr_ & SPI_I2SPR_ODD) ? 1 : 0);
@@ -152,16 +152,16 @@ void Spi::start() {
     if (fs <= 0) return;
     running_ = true;
     slotCycles_ = double(kCycleHz) / (fs * 2.0 * halfWordsPerChannel());
-    startTime_ = board_.now();
+    startTime_ = chip_.now();
     slotIndex_ = 0;
     sr_ &= ~SPI_SR_CHSIDE;
-    slotEvent_ = board_.scheduler().at(startTime_ + Cycles(std::llround(slotCycles_)), [this] { slot(); });
+    slotEvent_ = chip_.scheduler().at(startTime_ + Cycles(std::llround(slotCycles_)), [this] { slot(); });
     raiseTxRequest();  // the first half-word is fetched before the first slot
 }
 
 void Spi::stop() {
     if (!running_) return;
-    board_.scheduler().cancel(slotEvent_);
+    chip_.scheduler().cancel(slotEvent_);
     running_ = false;
     sr_ &= ~SPI_SR_CHSIDE;
 }
@@ -183,9 +183,9 @@ void Spi::slot() {
     } else {
         raiseTxRequest();
     }
-    if (line_) line_(board_.now(), right, first, shift_);
+    if (line_) line_(chip_.now(), right, first, shift_);
     Cycles next = startTime_ + Cycles(std::llround(double(slotIndex_ + 1) * slotCycles_));
-    slotEvent_ = board_.scheduler().at(next, [this] { slot(); });
+    slotEvent_ = chip_.scheduler().at(next, [this] { slot(); });
 }
 
 }  // namespace sim

@@ -13,7 +13,7 @@ namespace sim {
 class Spi : public Apb1Peripheral {
 public:
     // `enableBit` is the peripheral's bit in RCC APB1ENR and APB1RSTR.
-    Spi(Board& board, const char* name, uint32_t base, uint32_t enableBit);
+    Spi(Chip& chip, const char* name, uint32_t base, uint32_t enableBit);
 
     uint32_t read(uint32_t offset, uint32_t size) override;
     void write(uint32_t offset, uint32_t value, uint32_t size) override;

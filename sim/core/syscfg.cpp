@@ -11,10 +11,10 @@ constexpr uint32_t MEMRMP = offsetof(SYSCFG_TypeDef, MEMRMP), PMC = offsetof(SYS
                    CMPCR = offsetof(SYSCFG_TypeDef, CMPCR);
 }
 
-Syscfg::Syscfg(Board& board) : RegisterFile(board, "SYSCFG", SYSCFG_BASE, 0x400) { board.attach(*this); }
+Syscfg::Syscfg(Chip& chip) : RegisterFile(chip, "SYSCFG", SYSCFG_BASE, 0x400) { chip.attach(*this); }
 
 void Syscfg::writeWord(uint32_t offset, uint32_t value) {
-    if (!(board_.rcc().reg(offsetof(RCC_TypeDef, APB2ENR)) & RCC_APB2ENR_SYSCFGEN)) return;
+    if (!(chip_.rcc().reg(offsetof(RCC_TypeDef, APB2ENR)) & RCC_APB2ENR_SYSCFGEN)) return;
     if (offset == MEMRMP)
         word(offset) = value & SYSCFG_MEMRM_MEM_MODE_Msk;
     else if (offset == PMC)

@@ -9,7 +9,7 @@ namespace sim {
 
 class Syscfg : public RegisterFile {
 public:
-    explicit Syscfg(Board& board);
+    explicit Syscfg(Chip& chip);
 
     // The port (0 = A, 1 = B, ...) whose pin of the same number drives line 0 to 15.
     int extiPort(int line) const { return int((reg(offsetof(SYSCFG_TypeDef, EXTICR) + 4 * uint32_t(line / 4)) >> (4 * (line % 4))) & 0xF); }

@@ -4,10 +4,10 @@
 
 namespace sim {
 
-Flash::Flash(Board& board) : RegisterFile(board, "FLASH", FLASH_R_BASE, 0x400) {
+Flash::Flash(Chip& chip) : RegisterFile(chip, "FLASH", FLASH_R_BASE, 0x400) {
     word(offsetof(FLASH_TypeDef, CR)) = FLASH_CR_LOCK;
     word(offsetof(FLASH_TypeDef, OPTCR)) = 0x0FFFAAED;  // as shipped
-    board.attach(*this);
+    chip.attach(*this);
 }
 
 void Flash::writeWord(uint32_t offset, uint32_t value) {
@@ -16,9 +16,9 @@ void Flash::writeWord(uint32_t offset, uint32_t value) {
     RegisterFile::writeWord(offset, value);
 }
 
-Pwr::Pwr(Board& board) : RegisterFile(board, "PWR", PWR_BASE, 0x400) {
+Pwr::Pwr(Chip& chip) : RegisterFile(chip, "PWR", PWR_BASE, 0x400) {
     word(offsetof(PWR_TypeDef, CSR)) = PWR_CSR_VOSRDY;
-    board.attach(*this);
+    chip.attach(*this);
 }
 
 void Pwr::writeWord(uint32_t offset, uint32_t value) {
@@ -26,9 +26,9 @@ void Pwr::writeWord(uint32_t offset, uint32_t value) {
     RegisterFile::writeWord(offset, value);
 }
 
-Scb::Scb(Board& board) : RegisterFile(board, "SCB", SCB_BASE, sizeof(SCB_Type)) {
+Scb::Scb(Chip& chip) : RegisterFile(chip, "SCB", SCB_BASE, sizeof(SCB_Type)) {
     word(offsetof(SCB_Type, CPUID)) = 0x410FC241;  // Cortex-M4 r0p1
-    board.attach(*this);
+    chip.attach(*this);
 }
 
 uint32_t Scb::readWord(uint32_t offset) {

@@ -7,7 +7,7 @@ namespace sim {
 
 class Flash : public RegisterFile {
 public:
-    explicit Flash(Board& board);
+    explicit Flash(Chip& chip);
     uint32_t latency() const { return reg(offsetof(FLASH_TypeDef, ACR)) & FLASH_ACR_LATENCY; }
 
 protected:
@@ -16,7 +16,7 @@ protected:
 
 class Pwr : public RegisterFile {
 public:
-    explicit Pwr(Board& board);
+    explicit Pwr(Chip& chip);
 
 protected:
     void writeWord(uint32_t offset, uint32_t value) override;
@@ -25,7 +25,7 @@ protected:
 // SCB from CPUID to CPACR. AIRCR takes a write only with its key; CPUID is fixed.
 class Scb : public RegisterFile {
 public:
-    explicit Scb(Board& board);
+    explicit Scb(Chip& chip);
     uint32_t vtor() const { return reg(offsetof(SCB_Type, VTOR)); }
     uint32_t cpacr() const { return reg(offsetof(SCB_Type, CPACR)); }
 
@@ -37,7 +37,7 @@ protected:
 // The system timer is never started by the firmware; its registers are kept.
 class SysTickTimer : public RegisterFile {
 public:
-    explicit SysTickTimer(Board& board) : RegisterFile(board, "SysTick", SysTick_BASE, sizeof(SysTick_Type)) { board.attach(*this); }
+    explicit SysTickTimer(Chip& chip) : RegisterFile(chip, "SysTick", SysTick_BASE, sizeof(SysTick_Type)) { chip.attach(*this); }
 };
 
 }  // namespace sim

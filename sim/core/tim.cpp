@@ -50,9 +50,9 @@ uint32_t Timer::masterMode() const { return (cr2_ & TIM_CR2_MMS) >> TIM_CR2_MMS_
 uint32_t Timer::slaveMode() const { return (smcr_ & TIM_SMCR_SMS) >> TIM_SMCR_SMS_Pos; }
 int Timer::triggerSelection() const { return int((smcr_ & TIM_SMCR_TS) >> TIM_SMCR_TS_Pos); }
 
-Timer::Timer(Board& board, const Config& config)
-    : Peripheral(board, config.name, config.base, 0x400), config_(config) {
-    board.attach(*this);
+Timer::Timer(Chip& chip, const Config& config)
+    : Peripheral(chip, config.name, config.base, 0x400), config_(config) {
+    chip.attach(*this);
 }
 
 void Timer::connectOutput(int channel, Gpio* port, int pin, int function) {
@@ -89,7 +89,7 @@ void Timer::rebase(uint32_t count, Cycles t) {
 
 // The count period from the timer clock and the prescaler in use.
 void Timer::updatePeriod() {
-    double hz = config_.apb2 ? board_.rcc().apb2TimerHz() : board_.rcc().apb1TimerHz();
+    double hz = config_.apb2 ? chip_.rcc().apb2TimerHz() : chip_.rcc().apb1TimerHz();
     uint64_t clock = std::max<uint64_t>(1, uint64_t(hz + 0.5));
     uint64_t n = kCycleHz * (uint64_t(pscActive_) + 1), d = clock;
     uint64_t g = std::gcd(n, d);
@@ -103,7 +103,7 @@ uint64_t Timer::wrapCount() const { return cntBase_ > arrActive_ ? 0x10000 : uin
 
 uint32_t Timer::counter() const {
     if (!running()) return cntBase_;
-    uint64_t c = cntBase_ + ticksAt(board_.now());
+    uint64_t c = cntBase_ + ticksAt(chip_.now());
     uint64_t wrap = wrapCount();
     if (c >= wrap) c = (c - wrap) % (uint64_t(arrActive_) + 1);
     return uint32_t(c);
@@ -111,7 +111,7 @@ uint32_t Timer::counter() const {
 
 void Timer::start() {
     updatePeriod();
-    rebase(cntBase_, board_.now());
+    rebase(cntBase_, chip_.now());
     if (masterMode() == kMasterEnable) setTrgo(true);
     evaluateReferences(cntBase_, false, 0);
     schedule();
@@ -119,8 +119,8 @@ void Timer::start() {
 
 void Timer::stop(uint32_t count) {
     cntBase_ = count;
-    tBase_ = board_.now();
-    if (event_) board_.scheduler().cancel(event_);
+    tBase_ = chip_.now();
+    if (event_) chip_.scheduler().cancel(event_);
     event_ = 0;
     if (masterMode() == kMasterEnable) setTrgo(false);
 }
@@ -128,23 +128,23 @@ void Timer::stop(uint32_t count) {
 // ---- events ---------------------------------------------------------------------------
 
 void Timer::schedule() {
-    if (event_) board_.scheduler().cancel(event_);
+    if (event_) chip_.scheduler().cancel(event_);
     event_ = 0;
     if (!running()) return;
     normalize();
-    uint64_t now = cntBase_ + ticksAt(board_.now());
+    uint64_t now = cntBase_ + ticksAt(chip_.now());
     uint64_t wrap = wrapCount();
     uint64_t next = wrap;
     for (int ch = 1; ch <= kChannels; ++ch) {
         uint64_t k = ccrActive_[ch - 1];
         if (outputChannel(ch) && k > now && k < next) next = k;
     }
-    event_ = board_.scheduler().at(timeOfTick(next - cntBase_), [this] { onEvent(); });
+    event_ = chip_.scheduler().at(timeOfTick(next - cntBase_), [this] { onEvent(); });
 }
 
 void Timer::onEvent() {
     event_ = 0;
-    Cycles t = board_.now();
+    Cycles t = chip_.now();
     if (inRun_) {  // the end of a paced run: its requests are all served by now
         updateDma_->catchUp(t);
         inRun_ = false;
@@ -266,7 +266,7 @@ void Timer::updateOutputs() {
 }
 
 void Timer::updateLines() {
-    Nvic& nvic = board_.nvic();
+    Nvic& nvic = chip_.nvic();
     bool up = (sr_ & TIM_SR_UIF) && (dier_ & TIM_DIER_UIE);
     bool cc = (sr_ & dier_ & kCcIf) != 0;
     bool trg = ((sr_ & TIM_SR_TIF) && (dier_ & TIM_DIER_TIE)) || ((sr_ & TIM_SR_COMIF) && (dier_ & TIM_DIER_COMIE));
@@ -326,9 +326,9 @@ bool Timer::paceAhead(Cycles t) {
     Cycles period = Cycles(num_ / den_) * (Cycles(arrActive_) + 1);
     updateDma_->startRun(this, updateDmaChannel_, t + period, period, count, serve);
     inRun_ = true;
-    if (event_) board_.scheduler().cancel(event_);
+    if (event_) chip_.scheduler().cancel(event_);
     event_ = 0;
-    if (serve) event_ = board_.scheduler().at(t + (count + 1) * period, [this] { onEvent(); });
+    if (serve) event_ = chip_.scheduler().at(t + (count + 1) * period, [this] { onEvent(); });
     return true;
 }
 
@@ -340,7 +340,7 @@ void Timer::pacedRunEnded() {
 // Moves the counter's base to its last update, after a paced run counted past several.
 void Timer::normalize() {
     if (!running()) return;
-    uint64_t c = cntBase_ + ticksAt(board_.now());
+    uint64_t c = cntBase_ + ticksAt(chip_.now());
     uint64_t wrap = wrapCount();
     if (c < wrap) return;
     uint64_t periods = (c - wrap) / (uint64_t(arrActive_) + 1);
@@ -423,7 +423,7 @@ void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
         break;
     case EGR:
         if (value & TIM_EGR_UG) {  // re-initialise the counter and the prescaler, update event
-            rebase(0, board_.now());
+            rebase(0, chip_.now());
             updateEvent(true);
             evaluateReferences(0, false, 0);
             schedule();
@@ -443,7 +443,7 @@ void Timer::write(uint32_t offset, uint32_t value, uint32_t size) {
         break;
     case CCER: ccer_ = value & (config_.advanced ? 0x3FFFu : 0xBBBBu); updateOutputs(); break;
     case CNT: {
-        Cycles now = board_.now();
+        Cycles now = chip_.now();
         Cycles phase = running() ? now - timeOfTick(ticksAt(now)) : 0;
         rebase(value, now - phase);
         evaluateReferences(value, false, 0);

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board.h"
+#include "chip.h"
 #include "dma.h"
 
 namespace sim {
@@ -28,9 +28,9 @@ public:
         bool apb2;      // clocked from the APB2 timer clock (else APB1)
         int irqUpdate, irqCompare, irqTrigger, irqBreak;  // equal on a general-purpose timer
     };
-    Timer(Board& board, const Config& config);
+    Timer(Chip& chip, const Config& config);
 
-    // Wiring on the board.
+    // Wiring inside the chip.
     // Channel 1 to 4 drives `pin` while the pin selects alternate function `function`.
     void connectOutput(int channel, Gpio* port, int pin, int function);
     void connectTriggerInput(int itr, Timer* master);                 // ITR0 to ITR3

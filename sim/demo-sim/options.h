@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "devices/ps2_keyboard.h"
 #include "firmware.h"
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "core/board.h"
+#include "core/chip.h"
 #include "core/gpio.h"
 
 namespace sim {
 
-UserButton::UserButton(Board& board, Gpio& port, int pin) : board_(board), port_(port), pin_(pin) {
+UserButton::UserButton(Chip& chip, Gpio& port, int pin) : chip_(chip), port_(port), pin_(pin) {
     port_.drive(pin_, false);  // the board's pull-down
 }
 
 void UserButton::press(Cycles at, Cycles hold, int bounces) {
-    Scheduler& s = board_.scheduler();
+    Scheduler& s = chip_.scheduler();
     at = std::max(at, s.now());
     s.at(at, [this] { set(true); });
     for (int i = 1; i <= bounces; ++i) {

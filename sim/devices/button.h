@@ -8,7 +8,7 @@
 
 namespace sim {
 
-class Board;
+class Chip;
 class Gpio;
 
 class UserButton {
@@ -17,7 +17,7 @@ public:
     static constexpr Cycles kDefaultHold = kCycleHz / 10;   // 100 ms
     static constexpr Cycles kBounceStep = kCycleHz / 2000;  // 0.5 ms
 
-    UserButton(Board& board, Gpio& port, int pin);
+    UserButton(Chip& chip, Gpio& port, int pin);
 
     // Closes the contact at `at` (not before now) and opens it `hold` cycles later. With
     // `bounces` > 0 the contact opens and closes again that many times in the first
@@ -30,7 +30,7 @@ public:
 private:
     void set(bool closed);
 
-    Board& board_;
+    Chip& chip_;
     Gpio& port_;
     int pin_;
     bool closed_ = false;

@@ -12,9 +12,9 @@ constexpr uint8_t kIncrement = 0x80;  // bit 7 of the register address: auto-inc
 bool readOnly(int r) { return r == kChipId || r == 0x2E || r == 0x30 || r == 0x31; }
 }  // namespace
 
-Codec::Codec(Board& board, int badRegister) : board_(board), badRegister_(badRegister) {
+Codec::Codec(Chip& chip, int badRegister) : chip_(chip), badRegister_(badRegister) {
     resetRegisters();
-    Gpio& d = board.gpio('D');
+    Gpio& d = chip.gpio('D');
     inReset_ = !d.level(kResetPin);
     d.listen([this](Cycles, uint16_t, uint16_t levels) {
         bool low = !((levels >> kResetPin) & 1);
@@ -56,7 +56,7 @@ bool Codec::busWrite(uint8_t byte) {
         return true;
     }
     if (map_ < kRegisters) {
-        writes_.push_back({board_.now(), map_, byte});
+        writes_.push_back({chip_.now(), map_, byte});
         if (!readOnly(map_)) regs_[map_] = byte;
     }
     if (increment_) map_ = uint8_t((map_ + 1) & 0x7F);

@@ -15,7 +15,7 @@ public:
     static constexpr int kRegisters = 0x35;
 
     // `badRegister` (0..0x34) reads back its value with every bit inverted; -1 for none.
-    Codec(Board& board, int badRegister = -1);
+    Codec(Chip& chip, int badRegister = -1);
 
     uint8_t address7() const override { return kAddress; }
     void busStart() override;
@@ -37,7 +37,7 @@ public:
 private:
     void resetRegisters();
 
-    Board& board_;
+    Chip& chip_;
     int badRegister_;
     std::array<uint8_t, kRegisters> regs_{};
     bool inReset_ = true;

@@ -9,18 +9,18 @@
 
 namespace sim {
 
-Monitor::Monitor(Board& board) {
+Monitor::Monitor(Chip& chip) {
     current_.value.assign(size_t(kWidth) * kHeight, 0);
     current_.bw.assign(size_t(kWidth) * kHeight, 0);
-    board.gpio('A').listen([this](Cycles t, uint16_t old, uint16_t now) {
+    chip.gpio('A').listen([this](Cycles t, uint16_t old, uint16_t now) {
         if ((old ^ now) & (1u << 8)) onHsync(t, now & (1u << 8));
     });
-    board.gpio('C').listen([this](Cycles t, uint16_t old, uint16_t now) {
+    chip.gpio('C').listen([this](Cycles t, uint16_t old, uint16_t now) {
         if ((old ^ now) & (1u << 6)) onVsync(t, now & (1u << 6));
     });
     portInput_.monitor = this;
-    board.gpio('E').listen(portInput_);
-    board.gpio('B').listen([this](Cycles t, uint16_t old, uint16_t now) {
+    chip.gpio('E').listen(portInput_);
+    chip.gpio('B').listen([this](Cycles t, uint16_t old, uint16_t now) {
         if (!((old ^ now) & (1u << 1))) return;
         bwSwitch_ = now & (1u << 1);
         if (haveLine_) bwChanges_.push_back({t - lineStart_, bwSwitch_});

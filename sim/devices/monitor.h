@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/board.h"
+#include "core/chip.h"
 #include "core/gpio.h"
 
 namespace sim {
@@ -57,7 +57,7 @@ public:
         bool writePng(const std::string& path) const;
     };
 
-    explicit Monitor(Board& board);
+    explicit Monitor(Chip& chip);
 
     // Called with each frame as it completes (at the next frame's vertical sync).
     void onFrame(std::function<void(const Frame&)> callback) { callbacks_.push_back(std::move(callback)); }

@@ -1,6 +1,6 @@
 #include "ps2_keyboard.h"
 
-#include "core/board.h"
+#include "core/chip.h"
 #include "core/gpio.h"
 
 namespace sim {
@@ -11,8 +11,8 @@ constexpr double kDefaultClockHz = 12500.0;
 constexpr Cycles kInhibitRetry = kCycleHz / 10000;
 }  // namespace
 
-Ps2Keyboard::Ps2Keyboard(Board& board, Gpio& port, int clockPin, int dataPin)
-    : board_(board),
+Ps2Keyboard::Ps2Keyboard(Chip& chip, Gpio& port, int clockPin, int dataPin)
+    : chip_(chip),
       port_(port),
       clockPin_(clockPin),
       dataPin_(dataPin),
@@ -79,7 +79,7 @@ void Ps2Keyboard::schedule(Cycles start, const std::vector<Ps2KeyAction>& action
     Cycles t = start;
     for (const Ps2KeyAction& a : actions) {
         ++scheduledActions_;
-        board_.scheduler().at(t, [this, a] {
+        chip_.scheduler().at(t, [this, a] {
             --scheduledActions_;
             if (a.press)
                 press(a.key);
@@ -97,7 +97,7 @@ void Ps2Keyboard::startNext() {
     }
     sending_ = true;
     if (!port_.level(clockPin_)) {  // inhibited (or nobody pulls the line up yet)
-        board_.scheduler().after(kInhibitRetry, [this] { startNext(); });
+        chip_.scheduler().after(kInhibitRetry, [this] { startNext(); });
         return;
     }
     current_ = std::move(frames_.front());
@@ -110,7 +110,7 @@ void Ps2Keyboard::startNext() {
 // quarters (the rising edge the host samples on); the next bit starts a quarter period
 // after that rising edge.
 void Ps2Keyboard::beginSlot() {
-    Scheduler& s = board_.scheduler();
+    Scheduler& s = chip_.scheduler();
     if (slot_ == current_.size()) {
         setLine(dataPin_, true);
         s.after(gap_, [this] { startNext(); });

@@ -13,7 +13,7 @@
 
 namespace sim {
 
-class Board;
+class Chip;
 class Gpio;
 
 enum class Ps2Fault : uint8_t {
@@ -42,7 +42,7 @@ class Ps2Keyboard {
 public:
     static constexpr double kMinClockHz = 10000.0, kMaxClockHz = 16700.0;
 
-    Ps2Keyboard(Board& board, Gpio& port, int clockPin, int dataPin);
+    Ps2Keyboard(Chip& chip, Gpio& port, int clockPin, int dataPin);
 
     // Clock rate of the frames; outside 10 to 16.7 kHz it is refused (returns false).
     bool setClockHz(double hz);
@@ -75,7 +75,7 @@ private:
     void beginSlot();
     void setLine(int pin, bool high);
 
-    Board& board_;
+    Chip& chip_;
     Gpio& port_;
     int clockPin_, dataPin_;
     Cycles period_;

@@ -1,6 +1,6 @@
 // The firmware linked into this program, on the board model.
 #pragma once
-#include "core/board.h"
+#include "board/board.h"
 #include "video/video.h"
 
 namespace sim {

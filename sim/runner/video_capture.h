@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "devices/monitor.h"
 
 namespace sim {

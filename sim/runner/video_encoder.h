@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "devices/monitor.h"
 #include "devices/wav_writer.h"
 #include "output_file.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/dma.h"
 #include "core/spi.h"
 #include "devices/speaker.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/spi.h"
 #include "devices/codec.h"
 #include "render_reference.h"

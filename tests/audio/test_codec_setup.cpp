@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/gpio.h"
 #include "core/i2c.h"
 #include "core/spi.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/gpio.h"
 #include "core/spi.h"
 #include "devices/speaker.h"

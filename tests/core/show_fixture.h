@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "devices/button.h"
 #include "devices/monitor.h"
 #include "devices/speaker.h"

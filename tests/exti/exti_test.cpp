@@ -2,7 +2,7 @@
 // EXTI and SYSCFG driver operations.
 #include <gtest/gtest.h>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/exti.h"
 #include "core/gpio.h"
 #include "core/nvic.h"

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/gpio.h"
 #include "devices/ps2_keyboard.h"
 #include "firmware.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/gpio.h"
 #include "stm32f4xx_gpio.h"
 #include "stm32f4xx_rcc.h"

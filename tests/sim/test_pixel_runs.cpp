@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/gpio.h"
 #include "core/tim.h"
 #include "devices/monitor.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/rcc.h"
 #include "core/system.h"
 #include "stm32f4xx.h"

@@ -1,7 +1,7 @@
 // The reset before each test: the firmware's memory as the chip's reset leaves it.
 #include <gtest/gtest.h>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "firmware_reset.h"
 #include "keyboard/keyboard.h"
 #include "synths/modplayer/modplayer.h"

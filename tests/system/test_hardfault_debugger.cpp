@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "firmware.h"
 
 namespace {

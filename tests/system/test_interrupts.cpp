@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/nvic.h"
 #include "firmware.h"
 #include "misc.h"

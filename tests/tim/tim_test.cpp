@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "core/gpio.h"
 #include "core/nvic.h"
 #include "core/tim.h"

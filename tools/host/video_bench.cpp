@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/board.h"
+#include "board/board.h"
 #include "devices/monitor.h"
 #include "devices/speaker.h"
 #include "firmware.h"

@@ -1,14 +1,8 @@
-#include "board.h"
+#include "chip.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "devices/button.h"
-#include "devices/codec.h"
-#include "devices/leds.h"
-#include "devices/monitor.h"
-#include "devices/ps2_keyboard.h"
-#include "devices/speaker.h"
 #include "dma.h"
 #include "exti.h"
 #include "gpio.h"
@@ -24,13 +18,7 @@
 
 namespace sim {
 
-namespace {
-Board* g_current = nullptr;
-}
-
-Board* Board::current() { return g_current; }
-
-Board::Board(BoardOptions options) : options_(options) {
+Chip::Chip(BoardOptions options) : options_(options) {
     rcc_ = std::make_unique<Rcc>(*this);
     flash_ = std::make_unique<Flash>(*this);
     pwr_ = std::make_unique<Pwr>(*this);
@@ -75,53 +63,18 @@ Board::Board(BoardOptions options) : options_(options) {
     // The sync outputs: TIM1 CH1 on PA8 (AF1), TIM3 CH1 on PC6 (AF2).
     tim1_->connectOutput(1, gpio_[0].get(), 8, GPIO_AF_TIM1);
     tim3_->connectOutput(1, gpio_[2].get(), 6, GPIO_AF_TIM3);
-    monitor_ = std::make_unique<Monitor>(*this);
 
-    // Sound: the codec's control bus on PB6/PB9 (AF4), its audio on PA4/PC7/PC10/PC12 (AF6).
     i2c1_ = std::make_unique<I2c>(*this, "I2C1", I2C1_BASE, RCC_APB1ENR_I2C1EN);
-    i2c1_->setPinCheck([this] {
-        Gpio& b = gpio('B');
-        return b.mode(6) == Gpio::Alternate && b.alternateFunction(6) == GPIO_AF_I2C1 &&
-               b.mode(9) == Gpio::Alternate && b.alternateFunction(9) == GPIO_AF_I2C1;
-    });
-    if (options_.codecPresent) {
-        codec_ = std::make_unique<Codec>(*this, options_.codecBadRegister);
-        i2c1_->attachDevice(*codec_);
-    }
-    speaker_ = std::make_unique<Speaker>();
     spi3_ = std::make_unique<Spi>(*this, "SPI3", SPI3_BASE, RCC_APB1ENR_SPI3EN);
-    spi3_->setLine([this](Cycles t, bool right, bool first, uint16_t v) {
-        auto routed = [this](char port, int pin) {
-            Gpio& g = gpio(port);
-            return g.mode(pin) == Gpio::Alternate && g.alternateFunction(pin) == GPIO_AF_SPI3;
-        };
-        if (routed('A', 4) && routed('C', 7) && routed('C', 10) && routed('C', 12)) speaker_->receive(t, right, first, v);
-    });
     // SPI3's transmit request is channel 0 of DMA1 Stream 7.
     spi3_->setTxRequest([this] { dma_[0]->stream(7).request(0); });
     syscfg_ = std::make_unique<Syscfg>(*this);
     exti_ = std::make_unique<Exti>(*this, *syscfg_);
-    ps2Keyboard_ = std::make_unique<Ps2Keyboard>(*this, gpio('A'), 2, 1);
-    button_ = std::make_unique<UserButton>(*this, gpio('A'), 0);
-    leds_ = std::make_unique<Leds>(gpio('D'));
-    previous_ = g_current;
-    g_current = this;
 }
 
-Board::~Board() {
-    if (fwThread_.joinable()) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            stopping_ = true;
-            fwTurn_ = true;
-        }
-        cv_.notify_all();
-        fwThread_.join();
-    }
-    g_current = previous_;
-}
+Chip::~Chip() = default;
 
-Dma& Board::dma(int unit) {
+Dma& Chip::dma(int unit) {
     if (unit != 1 && unit != 2) {
         std::fprintf(stderr, "board: no DMA controller %d\n", unit);
         std::abort();
@@ -129,17 +82,26 @@ Dma& Board::dma(int unit) {
     return *dma_[unit - 1];
 }
 
-void Board::catchUp(Cycles t) {
+Gpio& Chip::gpio(char port) {
+    int i = port - 'A';
+    if (i < 0 || i >= 5) {
+        std::fprintf(stderr, "board: no GPIO port %c\n", port);
+        std::abort();
+    }
+    return *gpio_[i];
+}
+
+void Chip::catchUp(Cycles t) {
     dma_[0]->catchUp(t);
     dma_[1]->catchUp(t);
 }
 
-void Board::attach(Peripheral& p) {
+void Chip::attach(Peripheral& p) {
     map_.push_back(&p);
     blocks_.fill({});
 }
 
-Peripheral* Board::find(uint32_t address) {
+Peripheral* Chip::find(uint32_t address) {
     const uint32_t block = address / kBlockBytes;
     BlockEntry& cached = blocks_[block % blocks_.size()];
     if (cached.peripheral && cached.block == block) return cached.peripheral;
@@ -157,32 +119,17 @@ Peripheral* Board::find(uint32_t address) {
     return found;
 }
 
-Gpio& Board::gpio(char port) {
-    int i = port - 'A';
-    if (i < 0 || i >= 5) {
-        std::fprintf(stderr, "board: no GPIO port %c\n", port);
-        std::abort();
-    }
-    return *gpio_[i];
-}
-
-uint32_t Board::read(uint32_t address, uint32_t size) {
+uint32_t Chip::read(uint32_t address, uint32_t size) {
     Peripheral* p = find(address);
     if (!p) {
         std::fprintf(stderr, "board: bus fault reading 0x%08X\n", address);
         std::abort();
     }
-    uint32_t offset = address - p->base();
     catchUp(now());  // video output: paced DMA runs up to now
-    uint32_t value = p->read(offset, size);
-    if (uint32_t cost = p->readCost(offset & ~3u)) {
-        advanceTo(now() + cost);
-        syncPoint();
-    }
-    return value;
+    return p->read(address - p->base(), size);
 }
 
-void Board::write(uint32_t address, uint32_t value, uint32_t size) {
+void Chip::write(uint32_t address, uint32_t value, uint32_t size) {
     Peripheral* p = find(address);
     if (!p) {
         std::fprintf(stderr, "board: bus fault writing 0x%08X to 0x%08X\n", value, address);
@@ -193,122 +140,18 @@ void Board::write(uint32_t address, uint32_t value, uint32_t size) {
     p->write(address - p->base(), value, size);
 }
 
-void Board::idle() {
-    serviceInterrupts();
-    Cycles next = scheduler_.nextEventTime();
-    Cycles target = now() + kIdleQuantum;
-    if (next > now() && next < target) target = next;
-    if (onFirmwareThread() && stopAt_ < target && stopAt_ > now()) target = stopAt_;
-    advanceTo(target);
-    syncPoint();
-}
-
-void Board::busy(Cycles cycles) {
-    if (!onFirmwareThread()) return;
-    const Cycles end = now() + cycles;
-    while (now() < end) {
-        Cycles target = end;
-        if (stopAt_ > now() && stopAt_ < target) target = stopAt_;
-        advanceTo(target);
-        syncPoint();
-    }
-}
-
-void Board::advanceTo(Cycles t) {
-    // Handlers run at the time their interrupt becomes pending. Paced DMA requests are
-    // served up to each event's time before it runs.
-    serviceInterrupts();
+void Chip::advanceTo(Cycles t, void (*between)(void*), void* ctx) {
+    // Paced DMA requests are served up to each event's time before it runs.
+    if (between) between(ctx);
     for (;;) {
         Cycles next = scheduler_.nextEventTime();
         if (next > t) break;
         catchUp(next);
         scheduler_.runUntil(next);
-        serviceInterrupts();
+        if (between) between(ctx);
     }
     catchUp(t);
     scheduler_.runUntil(t);
-}
-
-void Board::setVectorTable(const Handler* table, int entries) {
-    vectors_ = table;
-    vectorCount_ = entries;
-}
-
-void Board::serviceInterrupts() {
-    if (inHandler() || !vectors_) return;
-    for (;;) {
-        int n = nvic_->nextPending();
-        if (n < 0) return;
-        int vector = 16 + n;
-        nvic_->activate(n);
-        activeVector_ = vector;
-        if (vector < vectorCount_ && vectors_[vector]) vectors_[vector]();
-        activeVector_ = 0;
-        nvic_->deactivate(n);
-    }
-}
-
-void Board::takeException(int vector) {
-    if (!vectors_ || vector >= vectorCount_ || !vectors_[vector]) return;
-    int saved = activeVector_;
-    activeVector_ = vector;
-    vectors_[vector]();
-    activeVector_ = saved;
-}
-
-bool Board::onFirmwareThread() const {
-    return fwThread_.joinable() && std::this_thread::get_id() == fwId_;
-}
-
-void Board::syncPoint() {
-    serviceInterrupts();
-    if (onFirmwareThread() && now() >= stopAt_) yieldToController();
-}
-
-void Board::yieldToController() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    fwTurn_ = false;
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return fwTurn_; });
-    if (stopping_) throw FirmwareStopped{};
-}
-
-void Board::startFirmware(std::function<void()> entry) {
-    if (fwThread_.joinable()) {
-        std::fprintf(stderr, "board: the firmware is already started\n");
-        std::abort();
-    }
-    fwThread_ = std::thread([this, entry] {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return fwTurn_; });
-        }
-        if (!stopping_) {
-            try {
-                entry();
-            } catch (const FirmwareStopped&) {
-            }
-        }
-        std::unique_lock<std::mutex> lock(mutex_);
-        fwDone_ = true;
-        fwTurn_ = false;
-        cv_.notify_all();
-    });
-    fwId_ = fwThread_.get_id();
-}
-
-void Board::runUntil(Cycles t) {
-    if (!fwThread_.joinable() || fwDone_) {
-        advanceTo(t);
-        return;
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopAt_ = t;
-    fwTurn_ = true;
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return !fwTurn_; });
-    lock.unlock();
-    if (fwDone_) advanceTo(t);
 }
 
 }  // namespace sim
