@@ -18,12 +18,13 @@ find_package(GTest REQUIRED)
 find_package(PNG REQUIRED)  # the monitor's pictures
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAPSTONE REQUIRED IMPORTED_TARGET capstone)  # the cycle model's decoder
+pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)    # the chip image's emulator
 
 file(GLOB_RECURSE BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/*.cpp)
 list(FILTER BOARD_SOURCES EXCLUDE REGEX "/sim/(runner|demo-sim)/")
 add_library(boardmodel STATIC ${BOARD_SOURCES})
 target_include_directories(boardmodel PUBLIC ${CMAKE_SOURCE_DIR}/sim ${CMAKE_SOURCE_DIR}/platform/include)
-target_link_libraries(boardmodel PUBLIC Threads::Threads PNG::PNG PkgConfig::CAPSTONE)
+target_link_libraries(boardmodel PUBLIC Threads::Threads PNG::PNG PkgConfig::CAPSTONE PkgConfig::UNICORN)
 
 # Object library: every handler a module defines must take over its weak vector slot.
 add_library(firmware OBJECT ${FIRMWARE_SOURCES} ${PLATFORM_SOURCES})

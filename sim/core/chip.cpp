@@ -91,6 +91,11 @@ Gpio& Chip::gpio(char port) {
     return *gpio_[i];
 }
 
+void Chip::setDmaMemory(const std::vector<DmaMemoryRegion>& regions) {
+    dma_[0]->setMemory(regions);
+    dma_[1]->setMemory(regions);
+}
+
 void Chip::catchUp(Cycles t) {
     dma_[0]->catchUp(t);
     dma_[1]->catchUp(t);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dma_memory.h"
 #include "peripheral.h"
 #include "scheduler.h"
 
@@ -78,6 +79,8 @@ public:
     // Runs every event due up to t in time order, the DMA streams' paced runs caught up
     // before each. `between(ctx)` runs before the first event and after each one.
     void advanceTo(Cycles t, void (*between)(void*) = nullptr, void* ctx = nullptr);
+    // Where the firmware's SRAM lies for the DMA streams when it does not run natively.
+    void setDmaMemory(const std::vector<DmaMemoryRegion>& regions);
     Cycles nextEventTime() { return scheduler_.nextEventTime(); }
     // Brings the DMA streams' paced runs up to time t (before anything else may look).
     void catchUp(Cycles t);

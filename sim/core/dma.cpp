@@ -38,8 +38,8 @@ constexpr uint32_t kFifoBytes = 16;
 // Position of stream n's six flag bits in LISR/HISR.
 constexpr uint32_t kFlagShift[4] = {DMA_LISR_FEIF0_Pos, DMA_LISR_FEIF1_Pos, DMA_LISR_FEIF2_Pos, DMA_LISR_FEIF3_Pos};
 
-std::vector<DmaMemoryRegion>& regions() {
-    static std::vector<DmaMemoryRegion> list = [] {
+const std::vector<DmaMemoryRegion>& hostRegions() {
+    static const std::vector<DmaMemoryRegion> list = [] {
         std::vector<DmaMemoryRegion> l;
         auto add = [&](uint8_t* begin, uint8_t* end) {
             uintptr_t b = reinterpret_cast<uintptr_t>(begin), e = reinterpret_cast<uintptr_t>(end);
@@ -53,14 +53,6 @@ std::vector<DmaMemoryRegion>& regions() {
 }
 
 }  // namespace
-
-// ---- memory ---------------------------------------------------------------------------
-
-uint8_t* Dma::memory(uint32_t address, uint32_t size) {
-    for (const DmaMemoryRegion& r : regions())
-        if (address >= r.begin && address < r.end && size <= r.end - address) return r.host + (address - r.begin);
-    return nullptr;
-}
 
 // ---- stream ---------------------------------------------------------------------------
 
@@ -153,9 +145,9 @@ void DmaStream::enable() {
     // With the FIFO on, a memory-to-peripheral stream starts reading at once.
     if (dir == 1 && !direct()) {
         uint32_t bytes = std::min(kFifoBytes, ndtr_ * psize());
-        if ((cr_ & kMinc) && Dma::memory(m0ar_, bytes)) return;  // all in one region
+        if ((cr_ & kMinc) && dma_.memory(m0ar_, bytes)) return;  // all in one region
         for (uint32_t j = 0; j < bytes; ++j)
-            if (!Dma::memory(memoryByteAddress(j), 1)) {
+            if (!dma_.memory(memoryByteAddress(j), 1)) {
                 transferError();
                 return;
             }
@@ -193,7 +185,7 @@ uint32_t DmaStream::quietRequests(uint32_t channel) const {
     if (n && (cr_ & kPinc)) n = 0;
     // Every byte those items read must lie in reachable memory.
     uint32_t ps = psize();
-    if (n && (cr_ & kMinc) && !Dma::memory(memoryByteAddress(memoryBytes_), n * ps)) n = 0;
+    if (n && (cr_ & kMinc) && !dma_.memory(memoryByteAddress(memoryBytes_), n * ps)) n = 0;
     return n;
 }
 
@@ -237,7 +229,7 @@ void DmaStream::serveRun(uint32_t channel, Cycles first, Cycles period, uint32_t
     uint8_t* data = nullptr;
     if (port_ && port_->isOdr(par_) && (cr_ & kMinc)) {
         batch = std::min(count, quietRequests(channel));
-        if (batch) data = Dma::memory(memoryByteAddress(memoryBytes_), batch * psize());
+        if (batch) data = dma_.memory(memoryByteAddress(memoryBytes_), batch * psize());
         if (!data) batch = 0;
     }
     if (batch) {
@@ -261,7 +253,7 @@ bool DmaStream::moveItem(Cycles at, bool timed) {
     if (direction() == 1) {  // memory to peripheral
         uint32_t value = 0;
         for (uint32_t i = 0; i < ps; ++i) {
-            uint8_t* p = Dma::memory(memoryByteAddress(memoryBytes_ + i), 1);
+            uint8_t* p = dma_.memory(memoryByteAddress(memoryBytes_ + i), 1);
             if (!p) {
                 transferError();
                 return false;
@@ -275,7 +267,7 @@ bool DmaStream::moveItem(Cycles at, bool timed) {
     } else {  // peripheral to memory
         uint8_t* bytes[4];
         for (uint32_t i = 0; i < ps; ++i) {
-            bytes[i] = Dma::memory(memoryByteAddress(memoryBytes_ + i), 1);
+            bytes[i] = dma_.memory(memoryByteAddress(memoryBytes_ + i), 1);
             if (!bytes[i]) {
                 transferError();
                 return false;
@@ -323,7 +315,7 @@ void DmaStream::updateLine() {
 // ---- controller -----------------------------------------------------------------------
 
 Dma::Dma(Chip& chip, int unit)
-    : Peripheral(chip, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? DMA1_BASE : DMA2_BASE, 0x400), unit_(unit) {
+    : Peripheral(chip, unit == 1 ? "DMA1" : "DMA2", unit == 1 ? DMA1_BASE : DMA2_BASE, 0x400), unit_(unit), regions_(hostRegions()) {
     for (int n = 0; n < 8; ++n) streams_.push_back(std::make_unique<DmaStream>(*this, n));
     chip.attach(*this);
 }

@@ -3,25 +3,19 @@
 //
 // A stream reaches memory only in SRAM1 and SRAM2 (as on the chip, where the bus matrix
 // gives the DMA no path to the core-coupled RAM): an access anywhere else is a transfer
-// error, and nothing is copied. On the host these banks are the sections `sram1` and
-// `sram2` the firmware places its DMA buffers in.
+// error, and nothing is copied. Natively these banks are the host's sections `sram1` and
+// `sram2` the firmware places its DMA buffers in; under the emulator, its SRAM.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "chip.h"
+#include "dma_memory.h"
 
 namespace sim {
 
 class Dma;
 class Gpio;
-
-// A range of bus addresses the streams may read and write, and where it lies on the host.
-struct DmaMemoryRegion {
-    uint32_t begin;  // first bus address
-    uint32_t end;    // one past the last
-    uint8_t* host;   // host address of `begin`
-};
 
 class DmaStream {
 public:
@@ -134,10 +128,16 @@ public:
     void write(uint32_t offset, uint32_t value, uint32_t size) override;
     uint32_t readCost(uint32_t offset) const override;
 
-    // Memory the streams may reach: the host's `sram1` and `sram2` sections (when a
-    // program has them). The host address of `size` bytes at bus address `address`, or null when they do
-    // not lie within one region.
-    static uint8_t* memory(uint32_t address, uint32_t size);
+    // Memory the streams may reach: by default the host's `sram1` and `sram2` sections (when
+    // a program has them). The host address of `size` bytes at bus address `address`, or
+    // null when they do not lie within one region.
+    uint8_t* memory(uint32_t address, uint32_t size) const {
+        for (const DmaMemoryRegion& r : regions_)
+            if (address >= r.begin && address < r.end && size <= r.end - address) return r.host + (address - r.begin);
+        return nullptr;
+    }
+    // Where the firmware's SRAM is when it does not run natively.
+    void setMemory(std::vector<DmaMemoryRegion> regions) { regions_ = std::move(regions); }
 
     Chip& chip() { return chip_; }
     // Serves the paced runs' requests up to time t.
@@ -152,6 +152,7 @@ private:
     uint32_t runs_ = 0;  // bit n: stream n is in a paced run
     Cycles due_ = 0;     // no run has a request before this time
     std::vector<std::unique_ptr<DmaStream>> streams_;
+    std::vector<DmaMemoryRegion> regions_;
 };
 
 }  // namespace sim

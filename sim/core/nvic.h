@@ -27,6 +27,12 @@ public:
         std::bitset<kIrqs> ready = pending_ & enabled_ & ~active_;
         return ready.none() ? -1 : firstReady(ready);
     }
+    // Pending, enabled, not active, and through the entry latency.
+    bool ready(int irq) const {
+        return pending_.test(irq) && enabled_.test(irq) && !active_.test(irq) && chip_.now() >= readyAt_[irq];
+    }
+    // When a line's request is served from.
+    Cycles readyAt(int irq) const { return readyAt_[irq]; }
     void activate(int irq);
     void deactivate(int irq);
 

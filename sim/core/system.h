@@ -8,7 +8,8 @@ namespace sim {
 class Flash : public RegisterFile {
 public:
     explicit Flash(Chip& chip);
-    uint32_t latency() const { return reg(offsetof(FLASH_TypeDef, ACR)) & FLASH_ACR_LATENCY; }
+    uint32_t acr() const { return reg(offsetof(FLASH_TypeDef, ACR)); }
+    uint32_t latency() const { return acr() & FLASH_ACR_LATENCY; }
 
 protected:
     void writeWord(uint32_t offset, uint32_t value) override;
@@ -28,6 +29,12 @@ public:
     explicit Scb(Chip& chip);
     uint32_t vtor() const { return reg(offsetof(SCB_Type, VTOR)); }
     uint32_t cpacr() const { return reg(offsetof(SCB_Type, CPACR)); }
+    // The bits of an exception priority that decide preemption (the group priority), by
+    // AIRCR's PRIGROUP.
+    uint32_t priorityGroupMask() const {
+        const uint32_t group = (reg(offsetof(SCB_Type, AIRCR)) & SCB_AIRCR_PRIGROUP_Msk) >> SCB_AIRCR_PRIGROUP_Pos;
+        return 0xFFu & ~((2u << group) - 1u);
+    }
 
 protected:
     uint32_t readWord(uint32_t offset) override;

@@ -168,7 +168,10 @@ int main(int argc, char** argv) {
         demosim::usageError(error);
     }
     schedule(options, board);
-    sim::startFirmwareFromReset(board);
+    if (options.image)
+        sim::startChipImage(board, *options.image);
+    else
+        sim::startFirmwareFromReset(board);
     run(options, board);
     return report(options, board, outputs);
 }

@@ -22,6 +22,7 @@ const char kUsage[] =
     "usage: demo-sim [--frames N | --seconds S] [--no-crystal] [--button-at T[:B]]...\n"
     "                [--keys TIME:TEXT]... [--png DIR [--png-stride N]] [--still T:FILE]...\n"
     "                [--video FILE] [--wav FILE] [--timing] [--no-codec] [--codec-bad-register REG]\n"
+    "                [--elf FILE]\n"
     "Times are seconds of simulated time after reset, as decimal numbers (0.25, 21).\n"
     "  --frames N        run N video frames of simulated time (530 x 5338 cycles each)\n"
     "  --seconds S       run S seconds of simulated time\n"
@@ -46,6 +47,9 @@ const char kUsage[] =
     "  --codec-bad-register REG\n"
     "                    codec register REG reads back wrong; REG in decimal (0 to 52)\n"
     "                    or in hex with 0x (0x00 to 0x34)\n"
+    "  --elf FILE        run the chip image FILE (the target build's demo.elf) instruction\n"
+    "                    by instruction, with its cycles estimated, instead of the firmware\n"
+    "                    built into this program\n"
     "Files are written under a temporary name and renamed when the run has ended; a named\n"
     "pipe or device is written directly. A progress line goes to standard error when it is\n"
     "a terminal.\n";
@@ -283,6 +287,14 @@ Options parseArguments(int argc, char** argv) {
             checkFile("--wav", o.wavPath);
         } else if (arg == "--timing") {
             o.timing = true;
+        } else if (arg == "--elf") {
+            once(o.elfPath);
+            o.elfPath = value();
+            std::string error;
+            o.image = sim::ElfImage::load(o.elfPath, error);
+            if (!o.image) usageError("--elf: " + error);
+            // The core's own entry cycles are timed under the emulator.
+            o.board.interruptLatency = 0;
         } else if (arg == "--no-codec") {
             o.board.codecPresent = false;
         } else if (arg == "--codec-bad-register") {

@@ -1,10 +1,12 @@
 // demo-sim's command line: every option read and checked before anything is written.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "cpu/elf_image.h"
 #include "devices/ps2_keyboard.h"
 #include "firmware.h"
 
@@ -49,6 +51,8 @@ struct Options {
     std::vector<Typing> typings;  // in time order
     std::vector<Press> presses;   // in time order
     std::vector<Still> stills;
+    std::string elfPath;  // empty: the firmware built into the runner
+    std::optional<sim::ElfImage> image;
 };
 
 // Reads the command line. --help prints the usage and exits with 0; a bad argument or one

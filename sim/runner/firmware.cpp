@@ -1,5 +1,8 @@
 #include "firmware.h"
 
+#include <memory>
+
+#include "cpu/emulator_cpu.h"
 #include "stm32f4xx.h"
 #include "system/system_stm32f4xx.h"
 
@@ -19,6 +22,10 @@ void startFirmwareFromReset(Board& board) {
         PLATFORM_ENABLE_FPU();
         firmware_main();
     });
+}
+
+void startChipImage(Board& board, const ElfImage& image) {
+    board.useCpu(std::make_unique<EmulatorCpu>(board.chip(), image));
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // The firmware linked into this program, on the board model.
 #pragma once
 #include "board/board.h"
+#include "cpu/elf_image.h"
 #include "video/video.h"
 
 namespace sim {
@@ -15,5 +16,8 @@ void connectFirmware(Board& board);
 // Starts the firmware in its own thread as the reset sequence does after the memory
 // set-up: SystemInit, the FPU enable, main. It runs only inside board.runUntil/runFor.
 void startFirmwareFromReset(Board& board);
+// Runs the chip image instead, from the core's reset, under the instruction emulator. The
+// board's interrupt latency must be 0 (the emulator times the core's entry itself).
+void startChipImage(Board& board, const ElfImage& image);
 
 }  // namespace sim
