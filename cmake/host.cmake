@@ -55,6 +55,10 @@ foreach(tool ${HOST_TOOLS})
     target_link_libraries(${name} PRIVATE runner)
 endforeach()
 
+# The target build's images, for the tests that run them under the emulator (the target
+# build is made after this one; those tests fail with a message when an image is missing).
+set(DEMO_TARGET_DIR "${CMAKE_SOURCE_DIR}/build/target" CACHE PATH "Where the target build's images are")
+
 # One test program per folder under tests/ (but the target image checks).
 include(GoogleTest)
 set(FIRMWARE_SECTIONS ${CMAKE_SOURCE_DIR}/tests/support/firmware_sections.ld)
@@ -85,7 +89,8 @@ foreach(dir ${TEST_DIRS})
         include(${dir}/test_inputs.cmake)
     endif()
     target_compile_definitions(test_${area} PRIVATE
-        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        DEMO_ARTIFACTS="${DEMO_ARTIFACTS}" DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        DEMO_TARGET_ELF="${DEMO_TARGET_DIR}/demo.elf" DEMO_PROBE_ELF="${DEMO_TARGET_DIR}/probe.elf")
     # CTest runs each test in a process of its own; the programs also pass run whole.
     gtest_discover_tests(test_${area} TEST_PREFIX ${area}. DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")

@@ -54,7 +54,7 @@ EmulatorCpu& cpuOf(void* user) { return *static_cast<EmulatorCpu*>(user); }
 }  // namespace
 
 EmulatorCpu::EmulatorCpu(Chip& chip, const ElfImage& image)
-    : chip_(chip), flash_(kFlashSize, 0xFF), ccm_(kCcmSize), sram_(kSramSize), flashBlocks_(kFlashSize / 2, 0) {
+    : chip_(chip), flash_(kFlashSize, 0xFF), ccm_(kCcmSize), sram_(kSramSize), flashBlocks_(kFlashSize / 2, nullptr) {
     if (chip_.options().interruptLatency != 0) {
         std::fprintf(stderr, "emulator: the chip's interrupt latency must be 0 (the core's entry is timed here)\n");
         std::abort();
@@ -121,35 +121,26 @@ void EmulatorCpu::reset() {
 void EmulatorCpu::runUntil(Cycles t) {
     stopAt_ = t;
     while (clock_ < t && !lockedUp_) {
-        if (checkInterrupts_) {
-            syncChip(clock_);
-            if (int vector = takeableInterrupt()) {
-                enter(vector, reg(UC_ARM_REG_PC));
-                continue;
-            }
-            checkInterrupts_ = false;
-        }
         stop_ = Stop::None;
         current_ = nullptr;
         const uint32_t pc = reg(UC_ARM_REG_PC);
         const uc_err err = uc_emu_start(uc_, pc | 1u, 0xFFFFFFFFu, 0, 0);
         if (err != UC_ERR_OK) {
             // A memory fault or an undefined instruction: the instruction that made it.
-            const uint32_t at = current_ ? currentAddress_ : pc;
-            uint32_t faultingPc = at;
-            if (current_ && !fetchFault_) {
-                const int i = err == UC_ERR_INSN_INVALID ? -1 : accessOperand(faultAddress_);
-                faultingPc = i >= 0 ? at + current_->operands[size_t(i)].offset : reg(UC_ARM_REG_PC) & ~1u;
-            } else if (fetchFault_) {
+            uint32_t faultingPc = pc;
+            if (fetchFault_) {
                 faultingPc = faultAddress_;
+            } else if (current_) {
+                const int i = err == UC_ERR_INSN_INVALID ? -1 : accessOperand(faultAddress_);
+                faultingPc = i >= 0 ? currentAddress_ + current_->operands[size_t(i)].offset : reg(UC_ARM_REG_PC) & ~1u;
+                clock_ = blockStart_ + current_->cost.cyclesBefore(faultingPc - currentAddress_);
             }
-            if (current_) clock_ = blockStart_ + current_->cost.cyclesBefore(faultingPc - at);
             current_ = nullptr;
             fetchFault_ = false;
             fault(faultingPc, uc_strerror(err));
             continue;
         }
-        if (current_ && stop_ != Stop::Returned) {
+        if (current_) {
             // Stopped inside a block (a bus fault): it ran to its end.
             clock_ = blockStart_ + current_->cost.cycles;
             current_ = nullptr;
@@ -172,12 +163,19 @@ void EmulatorCpu::onBlock(uint32_t address, uint32_t size) {
         current_ = nullptr;
     }
     if (clock_ >= nextEvent_) syncChip(clock_);
-    if (clock_ >= stopAt_ || (checkInterrupts_ && takeableInterrupt())) {
+    if (checkInterrupts_) {
+        // Taken at this instruction boundary: the block does not run now, the handler does.
+        if (int vector = takeableInterrupt()) {
+            enter(vector, address);
+            return;
+        }
+        checkInterrupts_ = false;
+    }
+    if (clock_ >= stopAt_) {
         stop_ = Stop::Time;
         uc_emu_stop(uc_);
         return;
     }
-    checkInterrupts_ = false;
     Block& b = block(address, size);
     blockStart_ = clock_;
     if (b.flash) {
@@ -193,23 +191,17 @@ void EmulatorCpu::onBlock(uint32_t address, uint32_t size) {
 
 EmulatorCpu::Block& EmulatorCpu::block(uint32_t address, uint32_t size) {
     const bool flash = (address >= kFlashBase && address - kFlashBase < kFlashSize) || address < kFlashSize;
-    uint32_t* slot = nullptr;
-    if (flash) {
-        slot = &flashBlocks_[(address & (kFlashSize - 1)) / 2];
-    } else {
-        slot = &ramBlocks_[address];
-    }
-    if (*slot && blocks_[*slot - 1].cost.size == size) return blocks_[*slot - 1];
-    blocks_.emplace_back();
-    Block& b = blocks_.back();
-    b.flash = flash;
+    Block** slot = flash ? &flashBlocks_[(address & (kFlashSize - 1)) / 2] : &ramBlocks_[address];
+    if (*slot && (*slot)->cost.size == size) return **slot;
     const uint8_t* code = host(address, size);
     if (!code) {
         std::fprintf(stderr, "emulator: code at 0x%08X is outside flash and SRAM\n", address);
         std::abort();
     }
+    Block& b = blocks_.emplace_back();
+    b.flash = flash;
     decodeBlock(code, size, address, b.cost);
-    *slot = uint32_t(blocks_.size());
+    *slot = &b;
     return b;
 }
 
@@ -281,13 +273,15 @@ uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
 }
 
 void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value) {
-    syncChip(accessTime(address));
+    const Cycles t = accessTime(address);
+    syncChip(t);
     if (!chip_.find(address)) {
         stop_ = Stop::BusFault;
         uc_emu_stop(uc_);
         return;
     }
     chip_.write(address, value, size);
+    if (onBusWrite_) onBusWrite_(address, value, t);
     nextEvent_ = chip_.nextEventTime();
     checkInterrupts_ = true;
 }
@@ -421,7 +415,10 @@ void EmulatorCpu::enter(int vector, uint32_t returnAddress) {
     }
     if (!writeMemory(framePtr, words, bytes)) {
         lockedUp_ = true;
-        stopReason_ = "the exception frame does not fit in RAM (stack pointer 0x" + std::to_string(sp) + ")";
+        char text[80];
+        std::snprintf(text, sizeof text, "lockup: the exception frame does not fit below 0x%08X", sp);
+        stopReason_ = text;
+        uc_emu_stop(uc_);
         return;
     }
     const bool fromThread = active_.empty();
@@ -443,21 +440,22 @@ void EmulatorCpu::enter(int vector, uint32_t returnAddress) {
     if (onException_) onException_({vector, true, clock_, requested});
 }
 
-void EmulatorCpu::hookInterrupt(uc_struct* uc, uint32_t intno, void* user) {
+// An exception return (a branch to an EXC_RETURN value), or an exception the core raised
+// itself (an undefined instruction, a breakpoint): served here, and the run goes on.
+void EmulatorCpu::hookInterrupt(uc_struct*, uint32_t intno, void* user) {
     EmulatorCpu& cpu = cpuOf(user);
     const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
+    uint32_t at = pc;
     if (cpu.current_) {
         cpu.clock_ = cpu.blockStart_ + cpu.current_->cost.cycles;
         cpu.instructions_ += cpu.current_->cost.instructions.size();
+        at = cpu.currentAddress_ + cpu.current_->cost.instructions.back().offset;
     }
-    const uint32_t at = cpu.current_ ? cpu.currentAddress_ + cpu.current_->cost.size - 2 : pc;
     cpu.current_ = nullptr;
-    cpu.stop_ = Stop::Returned;
     if ((intno == kIntnoExceptionExit || (pc >> 24) == 0xFF) && !cpu.active_.empty())
         cpu.exceptionReturn(pc | 1u);
     else
         cpu.fault(at, "undefined instruction or exception");
-    uc_emu_stop(uc);
 }
 
 void EmulatorCpu::exceptionReturn(uint32_t excReturn) {
@@ -467,7 +465,8 @@ void EmulatorCpu::exceptionReturn(uint32_t excReturn) {
     const uint32_t bytes = extended ? kExtendedFrameBytes : kBasicFrameBytes;
     if (!readMemory(framePtr, words, bytes)) {
         lockedUp_ = true;
-        stopReason_ = "the exception frame is outside RAM";
+        stopReason_ = "lockup: the exception frame to return through is outside RAM";
+        uc_emu_stop(uc_);
         return;
     }
     const int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
@@ -497,6 +496,7 @@ void EmulatorCpu::fault(uint32_t faultingPc, const char* what) {
         char text[96];
         std::snprintf(text, sizeof text, "lockup: %s at 0x%08X in the hard-fault handler", what, faultingPc);
         stopReason_ = text;
+        uc_emu_stop(uc_);
         return;
     }
     enter(kHardFault, faultingPc);

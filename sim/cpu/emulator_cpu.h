@@ -70,6 +70,8 @@ public:
         Cycles requested;   // entry of a device interrupt: when its request came
     };
     void onException(std::function<void(const ExceptionEvent&)> fn) { onException_ = std::move(fn); }
+    // Called with each write of the core to the peripheral or system space, at its time.
+    void onBusWrite(std::function<void(uint32_t address, uint32_t value, Cycles time)> fn) { onBusWrite_ = std::move(fn); }
 
     // A lockup (a fault in the hard-fault handler), or the reason the core stopped.
     const std::string& stopReason() const { return stopReason_; }
@@ -130,8 +132,8 @@ private:
 
     // Decoded blocks: flash ones by halfword offset (the boot alias at 0 shares them).
     std::deque<Block> blocks_;
-    std::vector<uint32_t> flashBlocks_;
-    std::unordered_map<uint64_t, uint32_t> ramBlocks_;
+    std::vector<Block*> flashBlocks_;
+    std::unordered_map<uint32_t, Block*> ramBlocks_;
     FlashAccelerator accelerator_;
 
     Cycles clock_ = 0;
@@ -147,13 +149,14 @@ private:
     std::vector<int> active_;
 
     // Why the last run stopped.
-    enum class Stop : uint8_t { None, Time, Interrupt, Returned, BusFault, Fault };
+    enum class Stop : uint8_t { None, Time, BusFault };
     Stop stop_ = Stop::None;
     uint32_t faultAddress_ = 0;
     bool fetchFault_ = false;
     bool lockedUp_ = false;
     std::string stopReason_;
     std::function<void(const ExceptionEvent&)> onException_;
+    std::function<void(uint32_t, uint32_t, Cycles)> onBusWrite_;
 };
 
 }  // namespace sim
