@@ -96,6 +96,12 @@ foreach(dir ${TEST_DIRS})
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endforeach()
 
+# The whole show from the chip image, in a runner built without the sanitizers (scripts/test
+# builds it): the emulator under the sanitizers would take too long for it.
+set(DEMO_FAST_SIM "${CMAKE_SOURCE_DIR}/build/demo/demo-sim" CACHE FILEPATH "A demo-sim built without the sanitizers")
+add_test(NAME chip.whole_show COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/show.sh ${DEMO_FAST_SIM}
+    ${DEMO_TARGET_DIR}/demo.elf ${DEMO_ARTIFACTS})
+
 # Whole-run tests of the runner program.
 file(GLOB RUN_CHECKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runs/*.sh)
 foreach(check ${RUN_CHECKS})
