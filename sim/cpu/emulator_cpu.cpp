@@ -32,6 +32,8 @@ constexpr uint32_t kExcReturnBase = 0xFFFFFFE1, kExcReturnBasicFrame = 0x10, kEx
 constexpr uint32_t kBasicFrameBytes = 0x20, kExtendedFrameBytes = 0x68;
 constexpr uint32_t kXpsrAligned = 1u << 9, kXpsrThumb = 1u << 24, kXpsrIpsr = 0x1FF,
                    kXpsrFlags = 0xF80F0000;  // N Z C V Q and GE
+// CP10 and CP11 full access.
+constexpr uint32_t kCpacrFull = 0xFu << 20;
 // Unicorn's exception number of an exception return (QEMU's EXCP_EXCEPTION_EXIT).
 constexpr uint32_t kIntnoExceptionExit = 8;
 
@@ -183,7 +185,15 @@ void EmulatorCpu::onBlock(uint32_t address, uint32_t size) {
         blockStart_ += accelerator_.fetchBlock(address & (kFlashSize - 1), size, acr & FLASH_ACR_LATENCY,
                                                acr & FLASH_ACR_ICEN, acr & FLASH_ACR_PRFTEN);
     }
-    if (b.cost.usesFpu) fpca_ = true;
+    if (b.cost.usesFpu) {
+        // Without full access in CPACR an FP instruction is a usage fault, escalated: taken
+        // before the block that holds it runs.
+        if ((chip_.scb().cpacr() & kCpacrFull) != kCpacrFull) {
+            fault(address, "a floating-point instruction with the FPU disabled");
+            return;
+        }
+        fpca_ = true;
+    }
     current_ = &b;
     currentAddress_ = address;
     nextOperand_ = 0;
