@@ -142,12 +142,25 @@ void EmulatorCpu::runUntil(Cycles t) {
             fault(faultingPc, uc_strerror(err));
             continue;
         }
+        const uint32_t at = reg(UC_ARM_REG_PC) & ~1u;
         if (current_) {
-            // Stopped inside a block (a bus fault): it ran to its end.
-            clock_ = blockStart_ + current_->cost.cycles;
+            // Stopped inside a block: it ran up to the next instruction to run.
+            clock_ = blockStart_ + current_->cost.cyclesBefore(at - currentAddress_);
             current_ = nullptr;
         }
-        if (stop_ == Stop::BusFault) fault(reg(UC_ARM_REG_PC) & ~1u, "bus fault");
+        switch (stop_) {
+        case Stop::Interrupt:
+            if (int vector = takeableInterrupt()) enter(vector, at);
+            break;
+        case Stop::FpuDisabled:
+            fault(at, "a floating-point instruction with the FPU disabled");
+            break;
+        case Stop::BusFault:
+            fault(at, "bus fault");
+            break;
+        default:
+            break;
+        }
     }
     if (chip_.now() < t) chip_.advanceTo(t);
     nextEvent_ = chip_.nextEventTime();
@@ -157,6 +170,10 @@ void EmulatorCpu::hookBlock(uc_struct*, uint64_t address, uint32_t size, void* u
     cpuOf(user).onBlock(uint32_t(address), size);
 }
 
+// Before each block: the one before it is done, device events up to now happen, and the
+// block runs, or the run stops for an interrupt or the end of the time slice. (A register
+// change here would not stop the block at once: the run stops, and the exception is taken
+// between runs.)
 void EmulatorCpu::onBlock(uint32_t address, uint32_t size) {
     if (current_) {
         clock_ = blockStart_ + current_->cost.cycles;
@@ -164,39 +181,37 @@ void EmulatorCpu::onBlock(uint32_t address, uint32_t size) {
         instructions_ += current_->cost.instructions.size();
         current_ = nullptr;
     }
+    if (stop_ != Stop::None) return;
     if (clock_ >= nextEvent_) syncChip(clock_);
+    Block& b = block(address, size);
+    Stop stop = Stop::None;
     if (checkInterrupts_) {
-        // Taken at this instruction boundary: the block does not run now, the handler does.
-        if (int vector = takeableInterrupt()) {
-            enter(vector, address);
-            return;
-        }
-        checkInterrupts_ = false;
+        if (takeableInterrupt())
+            stop = Stop::Interrupt;
+        else
+            checkInterrupts_ = false;
     }
-    if (clock_ >= stopAt_) {
-        stop_ = Stop::Time;
+    // Without full access in CPACR an FP instruction is a usage fault, escalated.
+    if (stop == Stop::None && b.cost.usesFpu && (chip_.scb().cpacr() & kCpacrFull) != kCpacrFull) stop = Stop::FpuDisabled;
+    if (stop == Stop::None && clock_ >= stopAt_) stop = Stop::Time;
+    if (stop != Stop::None) {
+        stop_ = stop;
         uc_emu_stop(uc_);
         return;
     }
-    Block& b = block(address, size);
     blockStart_ = clock_;
     if (b.flash) {
         const uint32_t acr = chip_.flash().acr();
         blockStart_ += accelerator_.fetchBlock(address & (kFlashSize - 1), size, acr & FLASH_ACR_LATENCY,
                                                acr & FLASH_ACR_ICEN, acr & FLASH_ACR_PRFTEN);
     }
-    if (b.cost.usesFpu) {
-        // Without full access in CPACR an FP instruction is a usage fault, escalated: taken
-        // before the block that holds it runs.
-        if ((chip_.scb().cpacr() & kCpacrFull) != kCpacrFull) {
-            fault(address, "a floating-point instruction with the FPU disabled");
-            return;
-        }
-        fpca_ = true;
-    }
+    if (b.cost.usesFpu) fpca_ = true;
     current_ = &b;
     currentAddress_ = address;
     nextOperand_ = 0;
+    if (b.watched)
+        for (Watch& w : watches_)
+            if (w.address == address) w.fn(blockStart_);
 }
 
 EmulatorCpu::Block& EmulatorCpu::block(uint32_t address, uint32_t size) {
@@ -211,6 +226,7 @@ EmulatorCpu::Block& EmulatorCpu::block(uint32_t address, uint32_t size) {
     Block& b = blocks_.emplace_back();
     b.flash = flash;
     decodeBlock(code, size, address, b.cost);
+    for (const Watch& w : watches_) b.watched |= w.address == address;
     *slot = &b;
     return b;
 }
@@ -272,7 +288,7 @@ void EmulatorCpu::mmioWrite(uc_struct*, uint64_t offset, unsigned size, uint64_t
 uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
     syncChip(accessTime(address));
     if (!chip_.find(address)) {
-        stop_ = Stop::BusFault;
+        if (stop_ == Stop::None) stop_ = Stop::BusFault;
         uc_emu_stop(uc_);
         return 0;
     }
@@ -286,7 +302,7 @@ void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value) {
     const Cycles t = accessTime(address);
     syncChip(t);
     if (!chip_.find(address)) {
-        stop_ = Stop::BusFault;
+        if (stop_ == Stop::None) stop_ = Stop::BusFault;
         uc_emu_stop(uc_);
         return;
     }
@@ -515,19 +531,9 @@ void EmulatorCpu::fault(uint32_t faultingPc, const char* what) {
 // ---- observers and registers
 
 void EmulatorCpu::atAddress(uint32_t address, std::function<void(Cycles)> fn) {
-    addressHooks_.push_back(std::move(fn));
-    uc_hook h;
-    check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(hookAddress), this, address & ~1u, address & ~1u),
-          "address hook");
-    uc_ctl_remove_cache(uc_, address & ~1u, (address & ~1u) + 2);
-    addressAt_.push_back(address & ~1u);
-}
-
-void EmulatorCpu::hookAddress(uc_struct*, uint64_t address, uint32_t, void* user) {
-    EmulatorCpu& cpu = cpuOf(user);
-    const Cycles t = cpu.current_ ? cpu.blockStart_ + cpu.current_->cost.cyclesBefore(uint32_t(address) - cpu.currentAddress_) : cpu.clock_;
-    for (size_t i = 0; i < cpu.addressAt_.size(); ++i)
-        if (cpu.addressAt_[i] == uint32_t(address)) cpu.addressHooks_[i](t);
+    address &= ~1u;
+    watches_.push_back({address, std::move(fn)});
+    for (Block& b : blocks_) b.watched |= b.cost.address == address;
 }
 
 uint32_t EmulatorCpu::reg(int id) const {

@@ -59,8 +59,9 @@ public:
     // The lowest address in [begin, end) whose word no longer holds kRamFill (end if none).
     uint32_t lowestWritten(uint32_t begin, uint32_t end) const;
 
-    // Calls fn with the time each time the core reaches the instruction at address. Set
-    // before the first run.
+    // Calls fn with the time each time the core starts a block of code at address (a
+    // function's entry or a call's return site: code the core reaches by a branch), before
+    // the block runs; the registers are as the block finds them.
     void atAddress(uint32_t address, std::function<void(Cycles)> fn);
 
     struct ExceptionEvent {
@@ -80,6 +81,7 @@ private:
     struct Block {
         BlockCost cost;
         bool flash = false;
+        bool watched = false;  // a watch (atAddress) is at its start
         bool operandsKnown = false;
         std::vector<MemoryOperand> operands;
     };
@@ -92,7 +94,6 @@ private:
     static void hookBlock(uc_struct* uc, uint64_t address, uint32_t size, void* user);
     static void hookInterrupt(uc_struct* uc, uint32_t intno, void* user);
     static bool hookInvalid(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* user);
-    static void hookAddress(uc_struct* uc, uint64_t address, uint32_t size, void* user);
     static uint64_t mmioRead(uc_struct* uc, uint64_t offset, unsigned size, void* user);
     static void mmioWrite(uc_struct* uc, uint64_t offset, unsigned size, uint64_t value, void* user);
 
@@ -127,8 +128,11 @@ private:
     uc_struct* uc_ = nullptr;
     std::vector<uint8_t> flash_, ccm_, sram_;
     std::deque<MmioRegion> mmio_;
-    std::vector<std::function<void(Cycles)>> addressHooks_;
-    std::vector<uint32_t> addressAt_;
+    struct Watch {
+        uint32_t address;
+        std::function<void(Cycles)> fn;
+    };
+    std::vector<Watch> watches_;
 
     // Decoded blocks: flash ones by halfword offset (the boot alias at 0 shares them).
     std::deque<Block> blocks_;
@@ -149,7 +153,7 @@ private:
     std::vector<int> active_;
 
     // Why the last run stopped.
-    enum class Stop : uint8_t { None, Time, BusFault };
+    enum class Stop : uint8_t { None, Time, Interrupt, FpuDisabled, BusFault };
     Stop stop_ = Stop::None;
     uint32_t faultAddress_ = 0;
     bool fetchFault_ = false;

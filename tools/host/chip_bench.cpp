@@ -225,18 +225,25 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
             if (test) passStart = t;
         });
     }
-    Cycles workerFrom = 0, workerHandlers = 0, workerTotal = 0;
-    uint64_t workerCalls = 0;
-    cpu.atAddress(symbol(image, "_Z11audioWorkerv"), [&](Cycles t) {
-        workerFrom = t;
-        workerHandlers = handlerTotal;
-    });
-    for (uint32_t site : returnSites(image, "main", "_Z11audioWorkerv"))
-        cpu.atAddress(site, [&](Cycles t) {
-            workerTotal += (t - workerFrom) - (handlerTotal - workerHandlers);
-            ++workerCalls;
-            passStart = t;
+    // The audio worker's rendering (its calls of audioRender) and the worker with its polls
+    // of the stream's position, both without the handlers that interrupt them.
+    struct Span {
+        Cycles from = 0, handlersAtStart = 0, total = 0;
+    };
+    Span worker, render;
+    auto time = [&](const char* function, const char* caller, Span& span, bool pass) {
+        cpu.atAddress(symbol(image, function), [&](Cycles t) {
+            span.from = t;
+            span.handlersAtStart = handlerTotal;
         });
+        for (uint32_t site : returnSites(image, caller, function))
+            cpu.atAddress(site, [&, pass](Cycles t) {
+                span.total += (t - span.from) - (handlerTotal - span.handlersAtStart);
+                if (pass) passStart = t;
+            });
+    };
+    time("_Z11audioWorkerv", "main", worker, true);
+    time("_Z11audioRenderPsm", "_Z11audioWorkerv", render, false);
     cpu.atAddress(symbol(image, "_Z25performanceMeteringRendert"), [&](Cycles) {
         const uint32_t timeGone = cpu.coreRegister(0) & 0xFFFF;
         const uint64_t advanced = uint64_t(double(timeGone) / kMsPerFrame + 0.5);
@@ -273,9 +280,12 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
     printLines("show", lines);
     header("sound");
     const uint64_t outFrames = board.speaker().frameCount();
-    row("audio worker per output frame (handlers excluded)", outFrames ? double(workerTotal) / double(outFrames) : 0,
-        "cycles", double(sim::kCycleHz) / double(sim::Speaker::kWavRate), "an output frame");
-    row("audio worker share of the processor, per mille", 1000.0 * double(workerTotal) / double(cpu.clock()), "",
+    const double perFrame = double(sim::kCycleHz) / double(sim::Speaker::kWavRate);
+    row("audio rendering per output frame", outFrames ? double(render.total) / double(outFrames) : 0, "cycles",
+        perFrame, "an output frame");
+    row("audio rendering, share of the processor, per mille", 1000.0 * double(render.total) / double(cpu.clock()), "",
+        1000, "all of it");
+    row("audio worker with its polls, share, per mille", 1000.0 * double(worker.total) / double(cpu.clock()), "",
         1000, "all of it");
     header("stack and memory");
     const sim::ElfImage::Section* stack = image.section(".co_stack");
