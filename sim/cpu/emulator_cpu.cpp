@@ -551,6 +551,7 @@ void EmulatorCpu::setXpsr(uint32_t value) {
 }
 
 uint32_t EmulatorCpu::coreRegister(int n) const { return reg(kCoreIds[n & 15]); }
+void EmulatorCpu::setCoreRegister(int n, uint32_t value) { setReg(kCoreIds[n & 15], n == 15 ? value | 1u : value); }
 uint32_t EmulatorCpu::xpsr() const { return reg(UC_ARM_REG_XPSR); }
 
 }  // namespace sim

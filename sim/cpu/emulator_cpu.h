@@ -51,6 +51,9 @@ public:
     uint64_t instructions() const { return instructions_; }
     // Core registers r0..r15 (15: the PC of the next block to run).
     uint32_t coreRegister(int n) const;
+    // Sets core register n (0..14; 15 moves the PC) for what runs next, e.g. from an
+    // atAddress callback.
+    void setCoreRegister(int n, uint32_t value);
     uint32_t xpsr() const;
 
     // The memory the core sees (flash, CCM, SRAM), read or written by the host at once.

@@ -1,0 +1,102 @@
+// The target build's images under the instruction emulator, beside the native firmware on a
+// board of its own for comparison.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "cpu/elf_image.h"
+#include "cpu/emulator_cpu.h"
+#include "devices/monitor.h"
+#include "firmware.h"
+
+namespace chiptest {
+
+using sim::Cycles;
+constexpr Cycles kMs = sim::kCycleHz / 1000;
+
+// An image of the target build; the test fails with the reason when it cannot be read.
+inline std::optional<sim::ElfImage> loadImage(const char* path) {
+    std::string error;
+    std::optional<sim::ElfImage> image = sim::ElfImage::load(path, error);
+    if (!image)
+        ADD_FAILURE() << "cannot read the chip image " << path << ": " << error
+                      << " (build the target first: ninja -C build/target)";
+    return image;
+}
+
+inline uint32_t symbolAddress(const sim::ElfImage& image, const char* name) {
+    const sim::ElfImage::Symbol* s = image.symbol(name);
+    EXPECT_NE(s, nullptr) << "no symbol " << name << " in the image";
+    return s ? s->value & ~1u : 0;
+}
+
+inline sim::BoardOptions chipOptions(sim::BoardOptions o = {}) {
+    o.interruptLatency = 0;
+    return o;
+}
+
+// A board that runs an image under the emulator.
+struct ChipBoard {
+    explicit ChipBoard(const sim::ElfImage& image, sim::BoardOptions options = {}) : board(chipOptions(options)) {
+        sim::startChipImage(board, image);
+        cpu = static_cast<sim::EmulatorCpu*>(&board.cpu());
+    }
+    template <typename T>
+    T read(uint32_t address) const {
+        T v{};
+        EXPECT_TRUE(cpu->readMemory(address, &v, sizeof v)) << std::hex << address;
+        return v;
+    }
+    sim::Board board;
+    sim::EmulatorCpu* cpu = nullptr;
+};
+
+// Picture row 0 of a frame may be sampled one column off (the monitor locks its phase on
+// the line's first port change, and the vsync handler's write of TIM1's counter lands a
+// few cycles later in that line on the chip than natively). 0: the rows are equal; +1 or
+// -1: equal after the shift; 2: different.
+inline int rowShift(const sim::Monitor::Frame& a, const sim::Monitor::Frame& b, int y) {
+    const int w = sim::Monitor::kWidth;
+    auto same = [&](int shift) {
+        for (int x = 1; x < w - 1; ++x)
+            if (a.at(x, y) != b.at(x + shift, y) || a.bwAt(x, y) != b.bwAt(x + shift, y)) return false;
+        return true;
+    };
+    if (same(0)) return 0;
+    if (same(1)) return 1;
+    if (same(-1)) return -1;
+    return 2;
+}
+
+// The first picture row from 1 on where two frames differ, or -1.
+inline int firstDifferentRow(const sim::Monitor::Frame& a, const sim::Monitor::Frame& b, int from = 1) {
+    const size_t w = sim::Monitor::kWidth;
+    for (int y = from; y < sim::Monitor::kHeight; ++y) {
+        const size_t o = size_t(y) * w;
+        if (!std::equal(a.value.begin() + long(o), a.value.begin() + long(o + w), b.value.begin() + long(o)) ||
+            !std::equal(a.bw.begin() + long(o), a.bw.begin() + long(o + w), b.bw.begin() + long(o)))
+            return y;
+    }
+    return -1;
+}
+
+// The same picture, but for row 0 one column off.
+inline ::testing::AssertionResult samePicture(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native) {
+    const int row = firstDifferentRow(chip, native);
+    if (row >= 0) return ::testing::AssertionFailure() << "picture row " << row << " differs";
+    if (rowShift(chip, native, 0) == 2) return ::testing::AssertionFailure() << "picture row 0 differs";
+    return ::testing::AssertionSuccess();
+}
+
+inline void savePicture(const sim::Monitor::Frame& f, const std::string& name) {
+    f.writePng(std::string(DEMO_ARTIFACTS) + "/chip_" + name + ".png");
+}
+
+}  // namespace chiptest
