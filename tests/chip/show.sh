@@ -19,7 +19,10 @@ start=$(date +%s)
 echo "the chip image's show took $(( $(date +%s) - start )) s"
 "$sim" --wav "$scratch/native.wav" --png "$scratch/native" --png-stride $stride > "$scratch/native.txt"
 cat "$scratch/chip.txt"
-python3 - "$scratch" <<'PY'
+# The system's Python, which has the picture library (scripts/setup installs it).
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" - "$scratch" <<'PY'
 import os, sys, wave
 from PIL import Image
 scratch = sys.argv[1]
