@@ -12,6 +12,7 @@ constexpr uint16_t kTypeExec = 2, kMachineArm = 40;
 constexpr uint32_t kSegmentLoad = 1;
 constexpr uint32_t kSectionSymbols = 2, kSectionNoBits = 8;
 constexpr uint32_t kSectionAlloc = 2;
+constexpr uint8_t kSymbolFunction = 2;
 
 struct Reader {
     const std::vector<uint8_t>& file;
@@ -80,7 +81,8 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
         if (r.u32(header(link) + 4) == kSectionNoBits || !r.ok(strings, stringsSize)) return fail("bad symbol names");
         for (uint64_t s = offset; s + entsize <= uint64_t(offset) + size; s += entsize) {
             std::string name = cString(file, strings, stringsSize, r.u32(s));
-            if (!name.empty()) image.symbols_.push_back({std::move(name), r.u32(s + 4), r.u32(s + 8)});
+            if (!name.empty())
+                image.symbols_.push_back({std::move(name), r.u32(s + 4), r.u32(s + 8), (file[s + 12] & 0xF) == kSymbolFunction});
         }
     }
     return image;

@@ -21,6 +21,8 @@ public:
     struct Symbol {
         std::string name;
         uint32_t value, size;
+        bool function;  // code: bit 0 of its value is the Thumb bit, not part of the address
+        uint32_t address() const { return function ? value & ~1u : value; }
     };
 
     // Reads a 32-bit little-endian ARM executable. On failure returns nothing and says

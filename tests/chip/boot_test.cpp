@@ -152,7 +152,7 @@ TEST(ChipFault, UnmappedStoreStacksItsFrameForTheHardFaultHandler) {
     const sim::ElfImage::Symbol* stores = image->symbol("_ZN12_GLOBAL__N_112stripeStoresEPhm");
     const sim::ElfImage::Symbol* handler = image->symbol("prvGetRegistersFromStack");
     ASSERT_TRUE(draw && stores && handler);
-    const uint32_t drawAt = draw->value & ~1u, storesAt = stores->value & ~1u, handlerAt = handler->value & ~1u;
+    const uint32_t drawAt = draw->address(), storesAt = stores->address(), handlerAt = handler->address();
     constexpr uint32_t kNowhere = 0x60000000;  // the external memory controller's bank: nothing fitted
     ChipBoard chip(*image);
     bool aimed = false;

@@ -34,7 +34,7 @@ inline std::optional<sim::ElfImage> loadImage(const char* path) {
 inline uint32_t symbolAddress(const sim::ElfImage& image, const char* name) {
     const sim::ElfImage::Symbol* s = image.symbol(name);
     EXPECT_NE(s, nullptr) << "no symbol " << name << " in the image";
-    return s ? s->value & ~1u : 0;
+    return s ? s->address() : 0;
 }
 
 inline sim::BoardOptions chipOptions(sim::BoardOptions o = {}) {

@@ -69,7 +69,7 @@ struct Stat {
 uint32_t symbol(const sim::ElfImage& image, const char* name) {
     const sim::ElfImage::Symbol* s = image.symbol(name);
     if (!s) fail(std::string("the image has no symbol ") + name);
-    return s->value & ~1u;
+    return s->address();
 }
 
 // The return sites of the calls (BL) in function `caller` to `callee`: the instructions
@@ -80,7 +80,7 @@ std::vector<uint32_t> returnSites(const sim::ElfImage& image, const char* caller
     std::vector<uint32_t> sites;
     if (!from) fail(std::string("the image has no symbol ") + caller);
     for (const sim::ElfImage::Segment& seg : image.segments()) {
-        const uint32_t begin = from->value & ~1u, end = begin + from->size;
+        const uint32_t begin = from->address(), end = begin + from->size;
         if (begin < seg.loadAddress || end > seg.loadAddress + seg.bytes.size()) continue;
         auto half = [&](uint32_t a) {
             const uint8_t* p = seg.bytes.data() + (a - seg.loadAddress);
