@@ -3,31 +3,9 @@
 #include "devices/german_layout.h"
 #include "devices/ps2_keyboard.h"
 #include "keyboard/keyboard.h"
+#include "ps2_reference_receiver.h"
 
 using namespace chiptest;
-
-namespace {
-
-// The bytes on the wire as a receiver following the frame rules reads them at the rising
-// clock edges (start 0, eight data bits from the lowest, parity, stop 1).
-struct WireReader {
-    int pos = 0;
-    uint8_t byte = 0;
-    std::vector<uint8_t> bytes;
-    void bit(bool b) {
-        if (pos == 0 && b) return;
-        if (pos >= 1 && pos <= 8) byte = uint8_t(byte | (uint8_t(b) << (pos - 1)));
-        if (pos == 10) {
-            if (b) bytes.push_back(byte);
-            pos = 0;
-            byte = 0;
-            return;
-        }
-        ++pos;
-    }
-};
-
-}  // namespace
 
 // The show never reads the keyboard, so its FIFO keeps every byte the interrupt took in.
 TEST(ChipInput, KeysTypedDuringTheShowArriveInFullInTheFifo) {
@@ -37,7 +15,7 @@ TEST(ChipInput, KeysTypedDuringTheShowArriveInFullInTheFifo) {
                    writeAt = symbolAddress(*image, "keyboardFifoBufferWrite"),
                    space = symbolAddress(*image, "keyboardFifoBufferSpace");
     ChipBoard chip(*image);
-    WireReader wire;
+    ReferenceReceiver wire;
     constexpr int kClock = 2, kData = 1;  // PA2, PA1
     chip.board.gpio('A').listen([&wire](Cycles, uint16_t before, uint16_t after) {
         if (!((before >> kClock) & 1) && ((after >> kClock) & 1)) wire.bit((after >> kData) & 1);

@@ -176,6 +176,26 @@ void printLines(const char* where, const std::map<uint32_t, LineStats>& perMode)
     }
 }
 
+// A board running an image under the emulator, with the line interrupt watched.
+struct ChipRun {
+    explicit ChipRun(const sim::ElfImage& image) : board(options()), cpu(install(board, image)) { line.attach(image); }
+    static sim::BoardOptions options() {
+        sim::BoardOptions o;
+        o.interruptLatency = 0;
+        return o;
+    }
+    static sim::EmulatorCpu* install(sim::Board& board, const sim::ElfImage& image) {
+        auto cpu = std::make_unique<sim::EmulatorCpu>(board.chip(), image);
+        sim::EmulatorCpu* raw = cpu.get();
+        board.useCpu(std::move(cpu));
+        return raw;
+    }
+    sim::Board board;
+    sim::EmulatorCpu* cpu;
+    std::map<uint32_t, LineStats> lines;
+    LineProbe line{board.chip(), *cpu, lines};
+};
+
 sim::ElfImage load(const char* path) {
     std::string error;
     std::optional<sim::ElfImage> image = sim::ElfImage::load(path, error);
@@ -184,14 +204,10 @@ sim::ElfImage load(const char* path) {
 }
 
 void runShow(const sim::ElfImage& image, Cycles duration) {
-    sim::BoardOptions options;
-    options.interruptLatency = 0;
-    sim::Board board(options);
-    auto owned = std::make_unique<sim::EmulatorCpu>(board.chip(), image);
-    sim::EmulatorCpu& cpu = *owned;
-    std::map<uint32_t, LineStats> lines;
-    LineProbe line{board.chip(), cpu, lines};
-    line.attach(image);
+    ChipRun run(image);
+    sim::Board& board = run.board;
+    sim::EmulatorCpu& cpu = *run.cpu;
+    LineProbe& line = run.line;
 
     // Time the core spends in handlers, so the worker's own cycles can be told apart.
     Cycles handlerTotal = 0, handlerFrom = 0;
@@ -255,7 +271,6 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
             scene = "title and end (no scene)";
         });
 
-    board.useCpu(std::move(owned));
     const Cycles step = sim::kCycleHz;
     const bool progress = isatty(STDERR_FILENO);
     while (board.now() < duration) {
@@ -277,7 +292,7 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
     }
     row("frames missed over the run", double(missed), "frames", 0, "none");
     header("line interrupt in the show");
-    printLines("show", lines);
+    printLines("show", run.lines);
     header("sound");
     const uint64_t outFrames = board.speaker().frameCount();
     const double perFrame = double(sim::kCycleHz) / double(sim::Speaker::kWavRate);
@@ -307,17 +322,12 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
 }
 
 void runProbe(const sim::ElfImage& image) {
-    sim::BoardOptions options;
-    options.interruptLatency = 0;
-    sim::Board board(options);
-    auto owned = std::make_unique<sim::EmulatorCpu>(board.chip(), image);
-    sim::EmulatorCpu& cpu = *owned;
-    std::map<uint32_t, LineStats> lines;
-    LineProbe line{board.chip(), cpu, lines};
-    line.attach(image);
+    ChipRun run(image);
+    sim::Board& board = run.board;
+    sim::EmulatorCpu& cpu = *run.cpu;
+    LineProbe& line = run.line;
     cpu.onException([&](const sim::EmulatorCpu::ExceptionEvent& e) { line.exception(e); });
     cpu.onBusWrite([&](uint32_t a, uint32_t v, Cycles t) { line.write(a, v, t); });
-    board.useCpu(std::move(owned));
     // Six graphics modes of 30 frames, then the text mode: keys typed on its console.
     const Cycles textFrom = 7 * 30 * sim::kFrameCycles;
     std::vector<sim::Ps2KeyAction> keys;
@@ -327,7 +337,7 @@ void runProbe(const sim::ElfImage& image) {
     board.runUntil(textFrom + 2 * sim::kCycleHz);
     if (!cpu.firmwareRunning()) fail("the probe image stopped: " + cpu.stopReason());
     header("line interrupt in every mode (probe image)");
-    printLines("probe", lines);
+    printLines("probe", run.lines);
 }
 
 }  // namespace
