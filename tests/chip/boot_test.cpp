@@ -92,6 +92,7 @@ struct ClockCase {
     double sysclkHz;
     uint32_t flashLatency;
 };
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 class ChipClock : public ::testing::TestWithParam<ClockCase> {};
 
