@@ -44,6 +44,18 @@ uint32_t listReach(const cs_arm& arm, int first) {
     return bytes;
 }
 
+bool isStore(unsigned id) {
+    switch (id) {
+    case ARM_INS_STR: case ARM_INS_STRB: case ARM_INS_STRH: case ARM_INS_STRD: case ARM_INS_STRT:
+    case ARM_INS_STRBT: case ARM_INS_STRHT: case ARM_INS_STREX: case ARM_INS_STREXB: case ARM_INS_STREXH:
+    case ARM_INS_STREXD: case ARM_INS_STM: case ARM_INS_STMDB: case ARM_INS_PUSH: case ARM_INS_VSTR:
+    case ARM_INS_VSTMIA: case ARM_INS_VSTMDB: case ARM_INS_VPUSH:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool multiple(unsigned id, bool& below, bool& stackBase) {
     stackBase = false;
     below = false;
@@ -78,6 +90,7 @@ std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint
         const cs_arm& arm = insn->detail->arm;
         MemoryOperand op;
         op.offset = uint16_t(insn->address - address);
+        op.store = isStore(insn->id);
         bool below, stackBase;
         if (multiple(insn->id, below, stackBase)) {
             op.base = int8_t(stackBase ? 13 : coreRegister(arm.operands[0].reg));
@@ -105,10 +118,10 @@ std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint
 }
 
 int findAccess(const std::vector<MemoryOperand>& operands, size_t from, uint32_t blockAddress,
-               const uint32_t (&registers)[16], uint32_t access) {
+               const uint32_t (&registers)[16], uint32_t access, bool store) {
     for (size_t i = from; i < operands.size(); ++i) {
         const MemoryOperand& op = operands[i];
-        if (op.base < 0) continue;
+        if (op.base < 0 || op.store != store) continue;
         const uint32_t at = blockAddress + op.offset;
         // A literal's base is the instruction's address plus 4, word-aligned.
         uint32_t first = op.base == 15 ? ((at + 4) & ~3u) : registers[op.base];

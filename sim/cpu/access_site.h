@@ -17,14 +17,16 @@ struct MemoryOperand {
     int32_t displacement = 0;
     uint32_t reach = 0;    // bytes from the first address
     bool below = false;    // a multiple transfer below the base (DB, PUSH)
+    bool store = false;
 };
 
 // The load and store operands of size bytes of Thumb-2 code at address.
 std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint32_t address);
 
-// Index of the first operand from `from` on whose bytes, with the core registers r0..r15
-// (r15 the instruction's own address is used instead), hold `access`; -1 when none does.
+// Index of the first load (or store) operand from `from` on whose bytes, with the core
+// registers r0..r15 (for r15 the instruction's own address is used), hold `access`; -1 when
+// none does.
 int findAccess(const std::vector<MemoryOperand>& operands, size_t from, uint32_t blockAddress,
-               const uint32_t (&registers)[16], uint32_t access);
+               const uint32_t (&registers)[16], uint32_t access, bool store);
 
 }  // namespace sim

@@ -133,7 +133,7 @@ void EmulatorCpu::runUntil(Cycles t) {
             if (fetchFault_) {
                 faultingPc = faultAddress_;
             } else if (current_) {
-                const int i = err == UC_ERR_INSN_INVALID ? -1 : accessOperand(faultAddress_);
+                const int i = err == UC_ERR_INSN_INVALID ? -1 : accessOperand(faultAddress_, faultStore_);
                 faultingPc = i >= 0 ? currentAddress_ + current_->operands[size_t(i)].offset : reg(UC_ARM_REG_PC) & ~1u;
                 clock_ = blockStart_ + current_->cost.cyclesBefore(faultingPc - currentAddress_);
             }
@@ -286,7 +286,7 @@ void EmulatorCpu::mmioWrite(uc_struct*, uint64_t offset, unsigned size, uint64_t
 }
 
 uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
-    syncChip(accessTime(address));
+    syncChip(accessTime(address, false));
     if (!chip_.find(address)) {
         if (stop_ == Stop::None) stop_ = Stop::BusFault;
         uc_emu_stop(uc_);
@@ -299,7 +299,7 @@ uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
 }
 
 void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value) {
-    const Cycles t = accessTime(address);
+    const Cycles t = accessTime(address, true);
     syncChip(t);
     if (!chip_.find(address)) {
         if (stop_ == Stop::None) stop_ = Stop::BusFault;
@@ -343,8 +343,10 @@ void EmulatorCpu::bitBandWrite(uint32_t alias, uint32_t value) {
     }
 }
 
-// The operand of the running block that made the access at address, or -1.
-int EmulatorCpu::accessOperand(uint32_t address) {
+// The operand of the running block that made the access at address, or -1. The block runs
+// in order: the search starts after the operand of the access before (at it, for an
+// instruction that makes more than one access).
+int EmulatorCpu::accessOperand(uint32_t address, bool store) {
     if (!current_) return -1;
     Block& b = *current_;
     if (!b.operandsKnown) {
@@ -360,16 +362,16 @@ int EmulatorCpu::accessOperand(uint32_t address) {
         values[i] = &regs[i];
     }
     uc_reg_read_batch(uc_, ids, values, 16);
-    const int i = findAccess(b.operands, nextOperand_, currentAddress_, regs, address);
-    if (i >= 0) nextOperand_ = size_t(i);
+    const int i = findAccess(b.operands, nextOperand_, currentAddress_, regs, address, store);
+    if (i >= 0) nextOperand_ = size_t(i) + (b.operands[size_t(i)].reach > 4 ? 0 : 1);
     return i;
 }
 
 // An access's time: the block's start and the cycles of the instructions before the one
 // that made it.
-Cycles EmulatorCpu::accessTime(uint32_t address) {
+Cycles EmulatorCpu::accessTime(uint32_t address, bool store) {
     if (!current_) return clock_;
-    const int i = accessOperand(address);
+    const int i = accessOperand(address, store);
     if (i < 0) return blockStart_;
     return blockStart_ + current_->cost.cyclesBefore(current_->operands[size_t(i)].offset);
 }
@@ -384,6 +386,7 @@ bool EmulatorCpu::hookInvalid(uc_struct*, int type, uint64_t address, int, int64
     EmulatorCpu& cpu = cpuOf(user);
     cpu.faultAddress_ = uint32_t(address);
     cpu.fetchFault_ = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT;
+    cpu.faultStore_ = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT;
     return false;
 }
 

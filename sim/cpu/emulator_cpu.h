@@ -112,8 +112,8 @@ private:
     void busWrite(uint32_t address, unsigned size, uint32_t value);
     uint32_t bitBandRead(uint32_t alias);
     void bitBandWrite(uint32_t alias, uint32_t value);
-    int accessOperand(uint32_t address);
-    Cycles accessTime(uint32_t address);
+    int accessOperand(uint32_t address, bool store);
+    Cycles accessTime(uint32_t address, bool store);
     void syncChip(Cycles t);
 
     // Exceptions.
@@ -160,6 +160,7 @@ private:
     Stop stop_ = Stop::None;
     uint32_t faultAddress_ = 0;
     bool fetchFault_ = false;
+    bool faultStore_ = false;
     bool lockedUp_ = false;
     std::string stopReason_;
     std::function<void(const ExceptionEvent&)> onException_;
