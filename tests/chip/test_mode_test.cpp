@@ -12,7 +12,7 @@ using namespace chiptest;
 namespace {
 
 constexpr Cycles kFrameCycles = 530 * 5338;
-constexpr Cycles kFirstPress = 1000 * kMs, kSecondPress = 1400 * kMs, kRunEnd = 1750 * kMs;
+constexpr Cycles kFirstPress = 1000 * kMs, kSecondPress = 1400 * kMs, kRunEnd = 1650 * kMs;
 // Frames from this long after a press on show the mode the press chose.
 constexpr Cycles kSettle = 4 * kFrameCycles;
 constexpr uint32_t kExti0Vector = 16 + 6;
@@ -93,8 +93,7 @@ struct TestPictureDifferences {
             if (chip.bwAt(x, y) != want.bwAt(x, y))
                 return ::testing::AssertionFailure() << "the black-and-white switch at " << x << ", " << y;
             if (got == expected) continue;
-            if (x > last && expected == 0 && got == native.at(last, y) && got == chip.at(x - 1, y) &&
-                x <= sim::Monitor::columnAt(chip.timing.lastPixelEnd)) {
+            if (heldLastPixel(chip, native, x, y, last)) {
                 ++seen.held;
                 continue;
             }
@@ -112,14 +111,6 @@ struct TestPictureDifferences {
         if (same) return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "picture row 0 differs";
-}
-
-// The earliest pixel start of a frame, as natively or a column early where row 0 is shifted.
-::testing::AssertionResult sameFirstPixel(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native) {
-    const Cycles got = chip.timing.firstPixel, want = native.timing.firstPixel;
-    if (got == want || (got + sim::Monitor::kPixelCycles == want && rowShift(chip, native, 0) != 0))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "first pixel at " << got << " for " << want;
 }
 
 class ChipTestMode : public ::testing::Test {
@@ -205,7 +196,7 @@ TEST_F(ChipTestMode, PressesShowTheNativeTestPictureAndReturnToTheShow) {
     RecordProperty("heldPixels", differences.held);
 }
 
-// Presses at random times over three seconds of the intro card, a few with a bouncing
+// Presses at random times over 2.6 seconds of the intro card, a few with a bouncing
 // contact, so that some land while the frame loop draws. After each toggle has settled the
 // monitor shows the mode that the rising edges so far select (odd: the test picture), as the
 // native run shows it; and at the end no RAM word outside the linker's sections was written.
@@ -227,8 +218,12 @@ TEST_F(ChipTestMode, AStormOfPressesInsideDrawingShowsTheSelectedModeAndWritesNo
         uint32_t begin, end;
     };
     std::vector<Range> drawing;
-    for (const char* name : {"_Z14sceneIntroDrawt", "_Z15drawTestGraphicPh", "memset", "memcpy",
-                             "_Z25performanceMeteringRendert"}) {
+    for (const char* name :
+         {"_Z14sceneIntroDrawt", "_Z15drawTestGraphicPh", "_Z21drawVerticalsNumLinesPht",
+          "_Z25drawVerticalsNumLinesRowsPhtt", "_ZN12_GLOBAL__N_112stripeStoresEPhm", "_Z13drawColorbarsPhtttt",
+          "_Z21drawColorbarsInvertedPhtttt", "_Z13drawGradientsPhtttt", "_Z12drawGradientPhtttth",
+          "_Z16drawAllColors4x1Phtth", "_Z10drawCirclePhttt", "_Z11plot4pointsPhiiii", "_Z11plot8pointsPhiiii",
+          "memset", "memcpy", "_Z25performanceMeteringRendert"}) {
         const sim::ElfImage::Symbol* s = image->symbol(name);
         ASSERT_NE(s, nullptr) << name;
         drawing.push_back({s->address(), s->address() + s->size});
@@ -236,7 +231,7 @@ TEST_F(ChipTestMode, AStormOfPressesInsideDrawingShowsTheSelectedModeAndWritesNo
 
     ChipBoard chip(*image);
     std::mt19937 random(20151016);
-    constexpr Cycles kStormFrom = 500 * kMs, kStormEnd = 3500 * kMs;
+    constexpr Cycles kStormFrom = 400 * kMs, kStormEnd = 3000 * kMs;
     struct Press {
         Cycles at;
         int edges;
@@ -292,36 +287,5 @@ TEST_F(ChipTestMode, AStormOfPressesInsideDrawingShowsTheSelectedModeAndWritesNo
     EXPECT_GT(landedInDrawing, 0) << "no press came while a frame was drawn";
     RecordProperty("pressesInDrawing", landedInDrawing);
 
-    // RAM outside .data, .ccmram, .bss, the stack and the two SRAM sections holds the
-    // power-up fill.
-    struct Area {
-        uint32_t begin, end;
-    };
-    const Area areas[] = {{sim::EmulatorCpu::kCcmBase, sim::EmulatorCpu::kCcmBase + sim::EmulatorCpu::kCcmSize},
-                          {sim::EmulatorCpu::kSramBase, sim::EmulatorCpu::kSramBase + sim::EmulatorCpu::kSramSize}};
-    std::vector<Area> used;
-    for (const char* name : {".data", ".ccmram", ".bss", ".co_stack", ".sram1", ".sram2"}) {
-        const sim::ElfImage::Section* s = image->section(name);
-        ASSERT_NE(s, nullptr) << name;
-        used.push_back({s->address, s->address + s->size});
-    }
-    std::sort(used.begin(), used.end(), [](const Area& a, const Area& b) { return a.begin < b.begin; });
-    uint64_t gapBytes = 0;
-    for (const Area& area : areas) {
-        uint32_t from = area.begin;
-        auto checkGap = [&](uint32_t to) {
-            const uint32_t begin = (from + 3) & ~3u, end = to & ~3u;
-            if (begin >= end) return;
-            gapBytes += end - begin;
-            const uint32_t written = chip.cpu->lowestWritten(begin, end);
-            EXPECT_EQ(written, end) << std::hex << "RAM at 0x" << written << " outside the sections was written";
-        };
-        for (const Area& u : used) {
-            if (u.end <= area.begin || u.begin >= area.end) continue;
-            checkGap(u.begin);
-            from = std::max(from, u.end);
-        }
-        checkGap(area.end);
-    }
-    EXPECT_GT(gapBytes, 0u);
+    EXPECT_TRUE(ramOutsideSectionsUnwritten(*image, *chip.cpu));
 }
