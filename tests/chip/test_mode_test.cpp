@@ -75,9 +75,10 @@ Region timecodeDigits(int column, int resy) {
 //   circle (buffer rows 19 to 23) a circle pixel may still show the stripes' black;
 // - the timecode is drawn after the next frame's count: it shows the native one of the
 //   frame after (`nativeNext`; left out without it);
-// - the core is busy when the line's last byte has gone out, so the blanking interrupt comes
-//   later (the emulator takes it at the end of a block of code): the window columns after
-//   the picture, up to the frame's latest pixel end, may still show the line's last pixel.
+// - the blanking interrupt clears the port after its handler's first instructions, and later
+//   still while the core draws (the emulator takes it at the end of a block of code): the
+//   window columns after the picture, up to the frame's latest pixel end, may still show the
+//   line's last pixel.
 struct TestPictureDifferences {
     int torn = 0, held = 0;
 };
@@ -140,8 +141,9 @@ PressRun* ChipTestMode::native_ = nullptr;
 
 }  // namespace
 
-// From the press on, the test picture (the timecode with it) frame for frame as in the
-// native run; after the second press the show's picture frame for frame again.
+// From the press on, the test picture frame for frame as in the native run (but for what
+// sameTestPicture explains), the sound stopped and picture lines 202 to 233 black-and-white;
+// after the second press the show's picture frame for frame again, and the sound.
 TEST_F(ChipTestMode, PressesShowTheNativeTestPictureAndReturnToTheShow) {
     const std::optional<sim::ElfImage> image = loadImage(DEMO_TARGET_ELF);
     ASSERT_TRUE(image);
