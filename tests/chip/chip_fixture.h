@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,67 @@ inline ::testing::AssertionResult samePicture(const sim::Monitor::Frame& chip, c
     if (row >= 0) return ::testing::AssertionFailure() << "picture row " << row << " differs";
     if (rowShift(chip, native, 0) == 2) return ::testing::AssertionFailure() << "picture row 0 differs";
     return ::testing::AssertionSuccess();
+}
+
+// The earliest pixel start of a frame, as natively or a column early where row 0 is shifted.
+inline ::testing::AssertionResult sameFirstPixel(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native) {
+    const Cycles got = chip.timing.firstPixel, want = native.timing.firstPixel;
+    if (got == want || (got + sim::Monitor::kPixelCycles == want && rowShift(chip, native, 0) != 0))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "first pixel at " << got << " for " << want;
+}
+
+// The monitor's column x of line y shows the line's last pixel held on (the chip's blanking
+// interrupt clears the port a few cycles after the native one, whose handler takes no time):
+// x lies after the line's last picture column, up to the frame's latest pixel end, the native
+// picture is blank there, and the chip shows the value of the column before it.
+inline bool heldLastPixel(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native, int x, int y,
+                          int lastColumn) {
+    return x > lastColumn && x <= sim::Monitor::columnAt(chip.timing.lastPixelEnd) && native.at(x, y) == 0 &&
+           chip.at(x, y) == native.at(lastColumn, y) && chip.at(x, y) == chip.at(x - 1, y);
+}
+
+// Every RAM word outside .data, .ccmram, .bss, the stack and the two SRAM sections still
+// holds the power-up fill: nothing was written outside the linker's sections.
+inline ::testing::AssertionResult ramOutsideSectionsUnwritten(const sim::ElfImage& image, const sim::EmulatorCpu& cpu) {
+    struct Area {
+        uint32_t begin, end;
+    };
+    const Area areas[] = {{sim::EmulatorCpu::kCcmBase, sim::EmulatorCpu::kCcmBase + sim::EmulatorCpu::kCcmSize},
+                          {sim::EmulatorCpu::kSramBase, sim::EmulatorCpu::kSramBase + sim::EmulatorCpu::kSramSize}};
+    std::vector<Area> used;
+    for (const char* name : {".data", ".ccmram", ".bss", ".co_stack", ".sram1", ".sram2"}) {
+        const sim::ElfImage::Section* s = image.section(name);
+        if (!s) return ::testing::AssertionFailure() << "no section " << name;
+        used.push_back({s->address, s->address + s->size});
+    }
+    std::sort(used.begin(), used.end(), [](const Area& a, const Area& b) { return a.begin < b.begin; });
+    ::testing::AssertionResult bad = ::testing::AssertionFailure();
+    bool ok = true;
+    uint64_t gapBytes = 0;
+    for (const Area& area : areas) {
+        uint32_t from = area.begin;
+        auto checkGap = [&](uint32_t to) {
+            const uint32_t begin = (from + 3) & ~3u, end = to & ~3u;
+            if (begin >= end) return;
+            gapBytes += end - begin;
+            const uint32_t written = cpu.lowestWritten(begin, end);
+            if (written == end) return;
+            ok = false;
+            char text[96];
+            std::snprintf(text, sizeof text, "RAM at 0x%08X (in 0x%08X..0x%08X) was written; ", unsigned(written),
+                          unsigned(begin), unsigned(end));
+            bad << text;
+        };
+        for (const Area& u : used) {
+            if (u.end <= area.begin || u.begin >= area.end) continue;
+            checkGap(u.begin);
+            from = std::max(from, u.end);
+        }
+        checkGap(area.end);
+    }
+    if (gapBytes == 0) return ::testing::AssertionFailure() << "the sections fill the RAM: nothing to check";
+    return ok ? ::testing::AssertionSuccess() : bad;
 }
 
 inline void savePicture(const sim::Monitor::Frame& f, const std::string& name) {

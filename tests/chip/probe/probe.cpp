@@ -2,6 +2,8 @@
 // show, then every video mode in turn for kFramesPerMode frames, the graphics modes with
 // the test picture and the text mode with a line of text, ending in the text mode as a
 // console that shows each keystroke typed.
+#include <string.h>
+
 #include "effects/tests.h"
 #include "effects/texttools.h"
 #include "keyboard/keyboard.h"
@@ -29,11 +31,11 @@ int main(void) {
     t_videoInstance& v = videoInstance;
     for (e_videoMode mode : kModes) {
         videoMode(mode);
+        // The picture is laid out for 320x240: it takes 240 rows of the mode's width, which fit
+        // from the start of the frame memory but not from a second buffer, so that one gets a
+        // copy of the first.
         drawTestGraphic(v.vramTarget);
-        if (v.doubleBuffer) {
-            videoFlip();
-            drawTestGraphic(v.vramTarget);
-        }
+        if (v.doubleBuffer) memcpy(vram + v.singleVramSize, vram, v.singleVramSize);
         waitFrames(kFramesPerMode);
     }
     videoMode(VT40x30);
