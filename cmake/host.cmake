@@ -102,6 +102,10 @@ set(DEMO_FAST_SIM "${CMAKE_SOURCE_DIR}/build/demo/demo-sim" CACHE FILEPATH "A de
 add_test(NAME chip.whole_show COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/show.sh ${DEMO_FAST_SIM}
     ${DEMO_TARGET_DIR}/demo.elf ${DEMO_ARTIFACTS})
 
+# The runner's --elf option, with the sanitizers.
+add_test(NAME chip.elf_option COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/elf_option.sh $<TARGET_FILE:demo-sim>
+    ${DEMO_TARGET_DIR}/demo.elf ${DEMO_ARTIFACTS})
+
 # Whole-run tests of the runner program.
 file(GLOB RUN_CHECKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runs/*.sh)
 foreach(check ${RUN_CHECKS})
