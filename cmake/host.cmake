@@ -101,6 +101,8 @@ endforeach()
 set(DEMO_FAST_SIM "${CMAKE_SOURCE_DIR}/build/demo/demo-sim" CACHE FILEPATH "A demo-sim built without the sanitizers")
 add_test(NAME chip.whole_show COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/show.sh ${DEMO_FAST_SIM}
     ${DEMO_TARGET_DIR}/demo.elf ${DEMO_ARTIFACTS})
+# The longest test: started first when CTest runs tests in parallel.
+set_tests_properties(chip.whole_show PROPERTIES COST 1000)
 
 # The runner's --elf option, with the sanitizers.
 add_test(NAME chip.elf_option COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/elf_option.sh $<TARGET_FILE:demo-sim>
