@@ -220,7 +220,9 @@ static_assert(offsetof(SCB_Type, SHP) == 0x18 && offsetof(SCB_Type, CFSR) == 0x2
 #define CCMDATARAM_BASE 0x10000000u
 #define SRAM1_BASE 0x20000000u
 #define SRAM2_BASE 0x2001C000u
+#define SRAM1_BB_BASE 0x22000000u   // bit-band alias of the SRAM
 #define PERIPH_BASE 0x40000000u
+#define PERIPH_BB_BASE 0x42000000u  // bit-band alias of the peripherals
 #define APB1PERIPH_BASE PERIPH_BASE
 #define APB2PERIPH_BASE (PERIPH_BASE + 0x00010000u)
 #define AHB1PERIPH_BASE (PERIPH_BASE + 0x00020000u)

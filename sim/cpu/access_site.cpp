@@ -1,6 +1,6 @@
 #include "access_site.h"
 
-#include <capstone/capstone.h>
+#include "cpu/thumb.h"
 
 namespace sim {
 
@@ -35,24 +35,14 @@ uint32_t singleReach(const cs_insn& insn) {
     }
 }
 
-// Bytes of a register list from operand `first` on (a D register 8, others 4).
-uint32_t listReach(const cs_arm& arm, int first) {
-    uint32_t bytes = 0;
-    for (int i = first; i < arm.op_count; ++i)
-        if (arm.operands[i].type == ARM_OP_REG)
-            bytes += coreRegister(arm.operands[i].reg) >= 0 || singleRegister(arm.operands[i].reg) ? 4 : 8;
-    return bytes;
-}
-
+// Stores beyond the singles: doubles and multiple transfers.
 bool isStore(unsigned id) {
     switch (id) {
-    case ARM_INS_STR: case ARM_INS_STRB: case ARM_INS_STRH: case ARM_INS_STRD: case ARM_INS_STRT:
-    case ARM_INS_STRBT: case ARM_INS_STRHT: case ARM_INS_STREX: case ARM_INS_STREXB: case ARM_INS_STREXH:
-    case ARM_INS_STREXD: case ARM_INS_STM: case ARM_INS_STMDB: case ARM_INS_PUSH: case ARM_INS_VSTR:
+    case ARM_INS_STRD: case ARM_INS_STREXD: case ARM_INS_STM: case ARM_INS_STMDB: case ARM_INS_PUSH:
     case ARM_INS_VSTMIA: case ARM_INS_VSTMDB: case ARM_INS_VPUSH:
         return true;
     default:
-        return false;
+        return isStoreSingle(id);
     }
 }
 
@@ -80,9 +70,8 @@ bool multiple(unsigned id, bool& below, bool& stackBase) {
 
 std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint32_t address) {
     std::vector<MemoryOperand> operands;
-    csh handle;
-    if (cs_open(CS_ARCH_ARM, cs_mode(CS_MODE_THUMB | CS_MODE_MCLASS), &handle) != CS_ERR_OK) return operands;
-    cs_option(handle, CS_OPT_DETAIL, CS_OPT_ON);
+    const csh handle = thumbDecoder();
+    if (!handle) return operands;
     cs_insn* insn = cs_malloc(handle);
     const uint8_t* p = code;
     uint64_t pc = address;
@@ -94,7 +83,7 @@ std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint
         bool below, stackBase;
         if (multiple(insn->id, below, stackBase)) {
             op.base = int8_t(stackBase ? 13 : coreRegister(arm.operands[0].reg));
-            op.reach = listReach(arm, stackBase ? 0 : 1);
+            op.reach = 4 * listWords(arm, stackBase ? 0 : 1);
             op.below = below;
             operands.push_back(op);
             continue;
@@ -113,7 +102,6 @@ std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint
         }
     }
     cs_free(insn, 1);
-    cs_close(&handle);
     return operands;
 }
 

@@ -1,61 +1,11 @@
 #include "cpu/cycle_model.h"
 
-#include <capstone/capstone.h>
+#include "cpu/thumb.h"
 
 namespace sim {
 namespace {
 
-struct Decoder {
-    csh handle = 0;
-    bool open = false;
-    Decoder() {
-        open = cs_open(CS_ARCH_ARM, cs_mode(CS_MODE_THUMB | CS_MODE_MCLASS), &handle) == CS_ERR_OK;
-        if (open)
-            cs_option(handle, CS_OPT_DETAIL, CS_OPT_ON);
-    }
-    ~Decoder() {
-        if (open)
-            cs_close(&handle);
-    }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-};
-
-bool isLoadSingle(unsigned id) {
-    switch (id) {
-    case ARM_INS_LDR: case ARM_INS_LDRB: case ARM_INS_LDRH: case ARM_INS_LDRSB: case ARM_INS_LDRSH:
-    case ARM_INS_LDRT: case ARM_INS_LDRBT: case ARM_INS_LDRHT: case ARM_INS_LDRSBT: case ARM_INS_LDRSHT:
-    case ARM_INS_LDREX: case ARM_INS_LDREXB: case ARM_INS_LDREXH: case ARM_INS_VLDR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isStoreSingle(unsigned id) {
-    switch (id) {
-    case ARM_INS_STR: case ARM_INS_STRB: case ARM_INS_STRH:
-    case ARM_INS_STRT: case ARM_INS_STRBT: case ARM_INS_STRHT:
-    case ARM_INS_STREX: case ARM_INS_STREXB: case ARM_INS_STREXH: case ARM_INS_VSTR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isPc(const cs_arm_op& op) { return op.type == ARM_OP_REG && op.reg == ARM_REG_PC; }
-
-// 32-bit words moved by the register operands from index first on (a D register is two).
-uint32_t listWords(const cs_arm& arm, int first) {
-    uint32_t words = 0;
-    for (int i = first; i < arm.op_count; ++i) {
-        if (arm.operands[i].type != ARM_OP_REG)
-            continue;
-        int reg = arm.operands[i].reg;
-        words += reg >= ARM_REG_D0 && reg <= ARM_REG_D31 ? 2 : 1;
-    }
-    return words;
-}
 
 bool listHasPc(const cs_arm& arm, int first) {
     for (int i = first; i < arm.op_count; ++i)
@@ -140,12 +90,12 @@ bool decodeBlock(const uint8_t* code, size_t size, uint32_t address, BlockCost& 
     out = BlockCost{};
     out.address = address;
     out.size = uint32_t(size);
-    static thread_local Decoder decoder;
-    if (!decoder.open) {
+    const csh decoder = thumbDecoder();
+    if (!decoder) {
         out.reason = "the disassembler did not open";
     } else {
         cs_insn* insns = nullptr;
-        size_t count = cs_disasm(decoder.handle, code, size, address, 0, &insns);
+        size_t count = cs_disasm(decoder, code, size, address, 0, &insns);
         bool pipelined = false;
         for (size_t i = 0; i < count; ++i) {
             const cs_insn& insn = insns[i];

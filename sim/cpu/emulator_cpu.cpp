@@ -18,10 +18,13 @@ namespace {
 
 // The core's memory map.
 constexpr uint32_t kBootAlias = 0x00000000;
-constexpr uint32_t kSramBitBand = 0x22000000;
-constexpr uint32_t kPeripheralBase = PERIPH_BASE, kPeripheralEnd = 0x60000000;
-constexpr uint32_t kPeripheralBitBand = 0x42000000, kBitBandSize = 0x02000000;
+constexpr uint32_t kSramBitBand = SRAM1_BB_BASE;
+// The core's 512 MB peripheral region; its bit-band alias covers the first 1 MB.
+constexpr uint32_t kPeripheralBase = PERIPH_BASE, kPeripheralEnd = PERIPH_BASE + 0x20000000u;
+constexpr uint32_t kPeripheralBitBand = PERIPH_BB_BASE, kBitBandSize = 0x02000000;
+// The core's private peripheral bus, with the system control space in it.
 constexpr uint32_t kSystemBase = 0xE0000000, kSystemSize = 0x00100000;
+static_assert(SCS_BASE >= kSystemBase && SCS_BASE - kSystemBase < kSystemSize, "the SCS lies on the private bus");
 constexpr uint32_t kPage = 0x1000;
 
 // Vectors of the core's own exceptions.
@@ -30,8 +33,7 @@ constexpr int kHardFault = 3;
 constexpr uint32_t kExcReturnBase = 0xFFFFFFE1, kExcReturnBasicFrame = 0x10, kExcReturnThread = 0x8,
                    kExcReturnPsp = 0x4;
 constexpr uint32_t kBasicFrameBytes = 0x20, kExtendedFrameBytes = 0x68;
-constexpr uint32_t kXpsrAligned = 1u << 9, kXpsrThumb = 1u << 24, kXpsrIpsr = 0x1FF,
-                   kXpsrFlags = 0xF80F0000;  // N Z C V Q and GE
+constexpr uint32_t kXpsrAligned = 1u << 9, kXpsrThumb = 1u << 24, kXpsrFlags = 0xF80F0000;  // N Z C V Q and GE
 // CP10 and CP11 full access.
 constexpr uint32_t kCpacrFull = 0xFu << 20;
 // Unicorn's exception number of an exception return (QEMU's EXCP_EXCEPTION_EXIT).

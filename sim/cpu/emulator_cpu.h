@@ -16,6 +16,7 @@
 #include "cpu/cpu.h"
 #include "cpu/cycle_model.h"
 #include "cpu/elf_image.h"
+#include "stm32f4xx.h"
 
 struct uc_struct;
 
@@ -25,9 +26,9 @@ class Chip;
 
 class EmulatorCpu : public Cpu {
 public:
-    static constexpr uint32_t kFlashBase = 0x08000000, kFlashSize = 1u << 20;
-    static constexpr uint32_t kCcmBase = 0x10000000, kCcmSize = 64u << 10;
-    static constexpr uint32_t kSramBase = 0x20000000, kSramSize = 128u << 10;  // SRAM1 and SRAM2
+    static constexpr uint32_t kFlashBase = FLASH_BASE, kFlashSize = 1u << 20;
+    static constexpr uint32_t kCcmBase = CCMDATARAM_BASE, kCcmSize = 64u << 10;
+    static constexpr uint32_t kSramBase = SRAM1_BASE, kSramSize = 128u << 10;  // SRAM1 and SRAM2
     // RAM holds this word after power-up, so a missing clear shows (and the stack's
     // deepest use can be read back).
     static constexpr uint32_t kRamFill = 0xDEADBEEF;
