@@ -76,6 +76,17 @@ inline int rowShift(const sim::Monitor::Frame& a, const sim::Monitor::Frame& b, 
     return 2;
 }
 
+// Picture row 0 of the chip's frame equals the native one's, or is one column off, up to
+// column `last` (the port values only).
+inline bool rowZeroWithinAColumn(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native, int last) {
+    for (int shift : {0, 1, -1}) {
+        bool same = true;
+        for (int x = 1; x < last && same; ++x) same = chip.at(x, 0) == native.at(x + shift, 0);
+        if (same) return true;
+    }
+    return false;
+}
+
 // The first picture row from 1 on where two frames differ, or -1.
 inline int firstDifferentRow(const sim::Monitor::Frame& a, const sim::Monitor::Frame& b, int from = 1) {
     const size_t w = sim::Monitor::kWidth;

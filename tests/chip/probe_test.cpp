@@ -111,11 +111,7 @@ sim::Monitor::Frame nativeFrame(e_videoMode mode, const char* textPlane = nullpt
                 return ::testing::AssertionFailure() << "pixel " << x << " of row " << y << ": " << int(chip.at(x, y))
                                                      << " for " << int(native.at(x, y));
         }
-    for (int shift : {0, 1, -1}) {
-        bool same = true;
-        for (int x = 1; x < last && same; ++x) same = chip.at(x, 0) == native.at(x + shift, 0);
-        if (same) return ::testing::AssertionSuccess();
-    }
+    if (rowZeroWithinAColumn(chip, native, last)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "picture row 0 differs";
 }
 

@@ -106,11 +106,7 @@ struct TestPictureDifferences {
                                                  << int(expected);
         }
     // Row 0 may also be one column off (up to its last pixel, which may be held).
-    for (int shift : {0, 1, -1}) {
-        bool same = true;
-        for (int x = 1; x < last && same; ++x) same = chip.at(x, 0) == native.at(x + shift, 0);
-        if (same) return ::testing::AssertionSuccess();
-    }
+    if (rowZeroWithinAColumn(chip, native, last)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "picture row 0 differs";
 }
 
