@@ -17,6 +17,13 @@ class Ps2Keyboard;
 class UserButton;
 class Leds;
 
+// The chip's options and the settings of the devices on the board.
+struct BoardOptions : ChipOptions {
+    // Sound: the codec on I2C1.
+    bool codecPresent = true;     // false: nothing answers at the codec's address
+    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
+};
+
 class Board {
 public:
     explicit Board(BoardOptions options = {});

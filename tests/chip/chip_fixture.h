@@ -38,14 +38,9 @@ inline uint32_t symbolAddress(const sim::ElfImage& image, const char* name) {
     return s ? s->address() : 0;
 }
 
-inline sim::BoardOptions chipOptions(sim::BoardOptions o = {}) {
-    o.interruptLatency = 0;
-    return o;
-}
-
 // A board that runs an image under the emulator.
 struct ChipBoard {
-    explicit ChipBoard(const sim::ElfImage& image, sim::BoardOptions options = {}) : board(chipOptions(options)) {
+    explicit ChipBoard(const sim::ElfImage& image, sim::BoardOptions options = {}) : board(options) {
         sim::startChipImage(board, image);
         cpu = static_cast<sim::EmulatorCpu*>(&board.cpu());
     }

@@ -33,9 +33,7 @@ protected:
         std::string error;
         image = sim::ElfImage::load(CORE_IMAGE_ELF, error);
         ASSERT_TRUE(image) << error;
-        sim::BoardOptions options;
-        options.interruptLatency = 0;
-        board = std::make_unique<sim::Board>(options);
+        board = std::make_unique<sim::Board>();
         auto owned = std::make_unique<sim::EmulatorCpu>(board->chip(), *image);
         cpu = owned.get();
         board->useCpu(std::move(owned));
