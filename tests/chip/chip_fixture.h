@@ -16,6 +16,8 @@
 #include "cpu/emulator_cpu.h"
 #include "devices/monitor.h"
 #include "firmware.h"
+#include "image_symbols.h"
+#include "monitor_frames.h"
 
 namespace chiptest {
 
@@ -30,12 +32,6 @@ inline std::optional<sim::ElfImage> loadImage(const char* path) {
         ADD_FAILURE() << "cannot read the chip image " << path << ": " << error
                       << " (build the target first: ninja -C build/target)";
     return image;
-}
-
-inline uint32_t symbolAddress(const sim::ElfImage& image, const char* name) {
-    const sim::ElfImage::Symbol* s = image.symbol(name);
-    EXPECT_NE(s, nullptr) << "no symbol " << name << " in the image";
-    return s ? s->address() : 0;
 }
 
 // A board that runs an image under the emulator.

@@ -11,6 +11,7 @@
 #include "core/chip.h"
 #include "cpu/elf_image.h"
 #include "cpu/emulator_cpu.h"
+#include "image_symbols.h"
 #include "stm32f4xx.h"
 
 namespace {
@@ -50,11 +51,7 @@ protected:
         std::memcpy(&f, &w, 4);
         return f;
     }
-    uint32_t symbol(const char* name) const {
-        const sim::ElfImage::Symbol* s = image->symbol(name);
-        EXPECT_TRUE(s) << name;
-        return s ? s->address() : 0;
-    }
+    uint32_t symbol(const char* name) const { return symbolAddress(*image, name); }
     std::optional<sim::ElfImage> image;
     std::unique_ptr<sim::Board> board;
     sim::EmulatorCpu* cpu = nullptr;
