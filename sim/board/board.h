@@ -17,6 +17,13 @@ class Ps2Keyboard;
 class UserButton;
 class Leds;
 
+// The chip's options and the settings of the devices on the board.
+struct BoardOptions : ChipOptions {
+    // Sound: the codec on I2C1.
+    bool codecPresent = true;     // false: nothing answers at the codec's address
+    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
+};
+
 class Board {
 public:
     explicit Board(BoardOptions options = {});
@@ -34,31 +41,13 @@ public:
     Cpu& cpu() { return *cpu_; }
     NativeCpu& native();  // aborts when the firmware runs on another side
 
-    const BoardOptions& options() const { return chip_.options(); }
-    Scheduler& scheduler() { return chip_.scheduler(); }
     Cycles now() const { return chip_.now(); }
-
-    // Bus: a firmware access (a read costs its register's time). Unmapped addresses abort
-    // with a message (a bus fault).
-    uint32_t read(uint32_t address, uint32_t size) { return native().read(address, size); }
-    void write(uint32_t address, uint32_t value, uint32_t size) { chip_.write(address, value, size); }
-    Peripheral* find(uint32_t address) { return chip_.find(address); }
-    void attach(Peripheral& p) { chip_.attach(p); }
-
-    void idle() { native().idle(); }
-    void busy(Cycles cycles) { native().busy(cycles); }
 
     using WriteRecord = Chip::WriteRecord;
     void recordWrites(bool on) { chip_.recordWrites(on); }
     const std::vector<WriteRecord>& writes() const { return chip_.writes(); }
 
     void setVectorTable(const Handler* table, int entries) { native().setVectorTable(table, entries); }
-    void serviceInterrupts() { native().serviceInterrupts(); }
-    void takeException(int vector) { native().takeException(vector); }
-    void takeHardFault(uint32_t* frame) { native().takeHardFault(frame); }
-    uint32_t* faultFrame() { return native().faultFrame(); }
-    bool inHandler() const { return cpu_->inHandler(); }
-    int activeVector() const { return cpu_->activeVector(); }
 
     void runFor(Cycles cycles) { runUntil(now() + cycles); }
     void runUntil(Cycles t) { cpu_->runUntil(t); }
@@ -75,7 +64,6 @@ public:
     Timer& tim1() { return chip_.tim1(); }
     Timer& tim3() { return chip_.tim3(); }
     Timer& tim8() { return chip_.tim8(); }
-    void catchUp(Cycles t) { chip_.catchUp(t); }
     Monitor& monitor() { return *monitor_; }  // the VGA monitor on the video connector
     // Sound: I2C1 with the codec, SPI3 (I2S3) and the speaker on its data line.
     I2c& i2c1() { return chip_.i2c1(); }

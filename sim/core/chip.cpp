@@ -18,7 +18,7 @@
 
 namespace sim {
 
-Chip::Chip(BoardOptions options) : options_(options) {
+Chip::Chip(ChipOptions options) : options_(options) {
     rcc_ = std::make_unique<Rcc>(*this);
     flash_ = std::make_unique<Flash>(*this);
     pwr_ = std::make_unique<Pwr>(*this);

@@ -29,17 +29,14 @@ class Exti;
 // The Cortex-M4's interrupt entry: cycles from a device's request to its handler's start.
 constexpr Cycles kInterruptEntryCycles = 12;
 
-struct BoardOptions {
+// The chip's own settings: its clocks' start-up and its interrupt entry.
+struct ChipOptions {
     bool crystal = true;          // the 8 MHz crystal starts
     Cycles hseStartupCycles = 3000;
     // When non-zero, the crystal reports ready from this read of RCC CR after HSEON (1-based)
     // instead of after hseStartupCycles.
     uint32_t hseReadyAtRead = 0;
     Cycles pllLockCycles = 2000;
-
-    // Sound: the codec on I2C1.
-    bool codecPresent = true;     // false: nothing answers at the codec's address
-    int codecBadRegister = -1;    // a codec register (0..0x34) that reads back wrong
     // Cycles from a device's interrupt request to its handler's start; 0 runs handlers at
     // the request.
     Cycles interruptLatency = kInterruptEntryCycles;
@@ -50,12 +47,14 @@ constexpr uint32_t kStatusReadCost = 4;
 
 class Chip {
 public:
-    explicit Chip(BoardOptions options = {});
+    explicit Chip(ChipOptions options = {});
     ~Chip();
     Chip(const Chip&) = delete;
     Chip& operator=(const Chip&) = delete;
 
-    const BoardOptions& options() const { return options_; }
+    const ChipOptions& options() const { return options_; }
+    // A CPU side that times the interrupt entry itself sets 0.
+    void setInterruptLatency(Cycles cycles) { options_.interruptLatency = cycles; }
     Scheduler& scheduler() { return scheduler_; }
     Cycles now() const { return scheduler_.now(); }
 
@@ -102,7 +101,7 @@ public:
     Exti& exti() { return *exti_; }
 
 private:
-    BoardOptions options_;
+    ChipOptions options_;
     Scheduler scheduler_;
     std::vector<Peripheral*> map_;
     // Recent finds by 1 KB block of addresses.

@@ -59,10 +59,7 @@ EmulatorCpu& cpuOf(void* user) { return *static_cast<EmulatorCpu*>(user); }
 
 EmulatorCpu::EmulatorCpu(Chip& chip, const ElfImage& image)
     : chip_(chip), flash_(kFlashSize, 0xFF), ccm_(kCcmSize), sram_(kSramSize), flashBlocks_(kFlashSize / 2, nullptr) {
-    if (chip_.options().interruptLatency != 0) {
-        std::fprintf(stderr, "emulator: the chip's interrupt latency must be 0 (the core's entry is timed here)\n");
-        std::abort();
-    }
+    chip_.setInterruptLatency(0);  // the core's entry is timed here
     for (const ElfImage::Segment& s : image.segments()) {
         if (s.loadAddress < kFlashBase || s.bytes.size() > kFlashSize || s.loadAddress - kFlashBase > kFlashSize - s.bytes.size()) {
             std::fprintf(stderr, "emulator: the image has bytes at 0x%08X, outside flash\n", s.loadAddress);

@@ -35,8 +35,8 @@ public:
     // Exception entry (stacking, vector fetch) and return (unstacking), in cycles.
     static constexpr Cycles kEntryCycles = 12, kReturnCycles = 10;
 
-    // Programs the image into flash and resets the core. The chip's interrupt latency must
-    // be 0: the entry's cycles are the emulator's. Aborts with a message when the image
+    // Programs the image into flash and resets the core. Sets the chip's interrupt latency
+    // to 0: the entry's cycles are the emulator's. Aborts with a message when the image
     // has bytes outside flash.
     EmulatorCpu(Chip& chip, const ElfImage& image);
     ~EmulatorCpu() override;

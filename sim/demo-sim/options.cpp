@@ -293,8 +293,6 @@ Options parseArguments(int argc, char** argv) {
             std::string error;
             o.image = sim::ElfImage::load(o.elfPath, error);
             if (!o.image) usageError("--elf: " + error);
-            // The core's own entry cycles are timed under the emulator.
-            o.board.interruptLatency = 0;
         } else if (arg == "--no-codec") {
             o.board.codecPresent = false;
         } else if (arg == "--codec-bad-register") {

@@ -16,8 +16,8 @@ void connectFirmware(Board& board);
 // Starts the firmware in its own thread as the reset sequence does after the memory
 // set-up: SystemInit, the FPU enable, main. It runs only inside board.runUntil/runFor.
 void startFirmwareFromReset(Board& board);
-// Runs the chip image instead, from the core's reset, under the instruction emulator. The
-// board's interrupt latency must be 0 (the emulator times the core's entry itself).
+// Runs the chip image instead, from the core's reset, under the instruction emulator (which
+// times the core's interrupt entry itself).
 void startChipImage(Board& board, const ElfImage& image);
 
 }  // namespace sim

@@ -16,6 +16,8 @@
 #include "cpu/emulator_cpu.h"
 #include "devices/monitor.h"
 #include "firmware.h"
+#include "image_symbols.h"
+#include "monitor_frames.h"
 
 namespace chiptest {
 
@@ -32,20 +34,9 @@ inline std::optional<sim::ElfImage> loadImage(const char* path) {
     return image;
 }
 
-inline uint32_t symbolAddress(const sim::ElfImage& image, const char* name) {
-    const sim::ElfImage::Symbol* s = image.symbol(name);
-    EXPECT_NE(s, nullptr) << "no symbol " << name << " in the image";
-    return s ? s->address() : 0;
-}
-
-inline sim::BoardOptions chipOptions(sim::BoardOptions o = {}) {
-    o.interruptLatency = 0;
-    return o;
-}
-
 // A board that runs an image under the emulator.
 struct ChipBoard {
-    explicit ChipBoard(const sim::ElfImage& image, sim::BoardOptions options = {}) : board(chipOptions(options)) {
+    explicit ChipBoard(const sim::ElfImage& image, sim::BoardOptions options = {}) : board(options) {
         sim::startChipImage(board, image);
         cpu = static_cast<sim::EmulatorCpu*>(&board.cpu());
     }

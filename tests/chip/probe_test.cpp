@@ -8,7 +8,7 @@
 #include "effects/fixedfont.h"
 #include "effects/tests.h"
 #include "firmware_reset.h"
-#include "fonts/font_vga8x16.h"
+#include "font_glyphs.h"
 #include "system/system_stm32f4xx.h"
 #include "video/video.h"
 
@@ -16,9 +16,8 @@ using namespace chiptest;
 
 namespace {
 
-constexpr Cycles kFrameCycles = 530 * 5338;
 // Frames from this long after a mode switch show the mode settled.
-constexpr Cycles kSettle = 3 * kFrameCycles;
+constexpr Cycles kSettle = 3 * sim::kFrameCycles;
 // How far the vsync handler's delay to its reset of TIM1's counter varies on the chip (as in
 // the show's timing test): under two monitor pixels.
 constexpr Cycles kResetJitter = 2 * sim::Monitor::kPixelCycles - 1;
@@ -33,14 +32,9 @@ struct ModeCase {
 constexpr ModeCase kModes[] = {{"280x200x8D", V280x200x8D, 1213, 280},  {"280x200x8VD", V280x200x8VD, 1213, 280},
                                {"320x240x8", V320x240x8, 974, 320},     {"320x240x8V", V320x240x8V, 974, 320},
                                {"280x400x8", V280x400x8, 1213, 280},    {"280x400x8V", V280x400x8V, 1213, 280}};
-// The blanking interrupt's handler on the chip clears the port within this long after the
+// The blanking interrupt's handler on the chip clears the port at most this long after the
 // native one.
-constexpr Cycles kBlankingDelay = 3 * sim::Monitor::kPixelCycles;
-
-// Pixel (x, y) of glyph c in the font bitmap.
-uint8_t glyphPixel(uint8_t c, int x, int y) {
-    return uint8_t(font_vga8x16[(size_t(c / 16) * 16 + size_t(y)) * 128 + size_t(c % 16) * 8 + size_t(x)]);
-}
+constexpr Cycles kBlankingDelay = 3 * sim::Monitor::kPixelCycles - 1;
 
 // The native firmware on a board of its own: a mode set up as the probe does it, and the
 // frame the monitor shows once it has settled.
@@ -50,7 +44,7 @@ sim::Monitor::Frame nativeFrame(e_videoMode mode, const char* textPlane = nullpt
     sim::connectFirmware(board);
     SystemInit();
     std::vector<sim::Monitor::Frame> frames;
-    board.monitor().onFrame([&frames](const sim::Monitor::Frame& f) { frames.push_back(f); });
+    recordFrames(board.monitor(), frames);
     videoInit();
     videoMode(mode);
     t_videoInstance& v = videoInstance;
@@ -67,36 +61,15 @@ sim::Monitor::Frame nativeFrame(e_videoMode mode, const char* textPlane = nullpt
     return frames.empty() ? sim::Monitor::Frame{} : frames.back();
 }
 
-::testing::AssertionResult sameTiming(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native) {
-    const sim::Monitor::Timing &a = chip.timing, &b = native.timing;
-    ::testing::AssertionResult bad = ::testing::AssertionFailure();
-    bool ok = a.linePeriodMin <= b.linePeriodMin && a.linePeriodMin + kResetJitter >= b.linePeriodMin &&
-              a.linePeriodMax >= b.linePeriodMax && a.linePeriodMax <= b.linePeriodMax + kResetJitter;
-    if (!ok) bad << "line period " << a.linePeriodMin << ".." << a.linePeriodMax << " for " << b.linePeriodMin << ".."
-                 << b.linePeriodMax << "; ";
-    auto field = [&](const char* name, uint64_t x, uint64_t y) {
-        if (x == y) return;
-        ok = false;
-        bad << name << " " << x << " for " << y << "; ";
-    };
-    field("hsync width", a.hsyncWidth, b.hsyncWidth);
-    field("hsync polarity", a.hsyncNegative, b.hsyncNegative);
-    field("frame period", a.framePeriod, b.framePeriod);
-    field("lines", uint64_t(a.lines), uint64_t(b.lines));
-    field("vsync width", a.vsyncWidth, b.vsyncWidth);
-    field("vsync polarity", a.vsyncNegative, b.vsyncNegative);
-    field("active lines", uint64_t(a.activeLines), uint64_t(b.activeLines));
-    field("first active line", uint64_t(a.firstActiveLine), uint64_t(b.firstActiveLine));
-    if (const ::testing::AssertionResult first = sameFirstPixel(chip, native); !first) {
-        ok = false;
-        bad << first.message() << "; ";
-    }
-    if (a.lastPixelEnd < b.lastPixelEnd || a.lastPixelEnd >= b.lastPixelEnd + kBlankingDelay) {
-        ok = false;
-        bad << "last pixel end " << a.lastPixelEnd << " for " << b.lastPixelEnd << "; ";
-    }
-    field("port zero at line starts", a.portZeroAtLineStarts, b.portZeroAtLineStarts);
-    return ok ? ::testing::AssertionSuccess() : bad;
+// The native timing but for the vsync handler's jitter, the blanking delay and the first
+// pixel as sameFirstPixel allows.
+::testing::AssertionResult sameTimingAsNative(const sim::Monitor::Frame& chip, const sim::Monitor::Frame& native) {
+    TimingSlack slack;
+    slack.linePeriod = kResetJitter;
+    slack.lastPixelEnd = kBlankingDelay;
+    slack.anyFirstPixel = true;
+    if (::testing::AssertionResult timing = sameTiming(chip.timing, native.timing, slack); !timing) return timing;
+    return sameFirstPixel(chip, native);
 }
 
 // The same picture but for row 0 one column off and the last pixel held on after each line.
@@ -147,7 +120,7 @@ protected:
         Run& r = *run_;
         chip.cpu->atAddress(modeFn->address(),
                             [&](Cycles t) { r.modeCalls.emplace_back(t, int(chip.cpu->coreRegister(0) & 0xFF)); });
-        chip.board.monitor().onFrame([&r](const sim::Monitor::Frame& f) { r.frames.push_back(f); });
+        recordFrames(chip.board.monitor(), r.frames);
         auto inTextMode = [&r] { return !r.modeCalls.empty() && r.modeCalls.back().second == VT40x30; };
         for (int i = 0; i < 500 && !inTextMode(); ++i) chip.board.runFor(10 * kMs);
         if (!inTextMode()) {
@@ -213,9 +186,9 @@ TEST_F(ChipProbe, EveryModeShowsTheTestPictureAsTheNativeFirmware) {
         const sim::Monitor::Frame native = nativeFrame(m.mode);
         int checked = 0;
         for (const sim::Monitor::Frame& f : run_->frames) {
-            if (f.start < from || f.start + kFrameCycles > to) continue;
+            if (f.start < from || f.start + sim::kFrameCycles > to) continue;
             SCOPED_TRACE("frame " + std::to_string(f.index));
-            const ::testing::AssertionResult timing = sameTiming(f, native);
+            const ::testing::AssertionResult timing = sameTimingAsNative(f, native);
             const ::testing::AssertionResult picture = samePictureHeld(f, native, m);
             if (!picture) {
                 savePicture(f, std::string("probe_") + m.name + "_chip");
@@ -269,7 +242,7 @@ TEST_F(ChipProbe, TheTextConsoleShowsItsLineAndTheKeysTyped) {
     // The whole screen against the native text mode with the same planes (no cursor there):
     // equal but for the cursor's cell, row 7's first, which shows blank or the cursor.
     const sim::Monitor::Frame native = nativeFrame(VT40x30, run_->tram.data(), run_->tramFx.data());
-    EXPECT_TRUE(sameTiming(f, native));
+    EXPECT_TRUE(sameTimingAsNative(f, native));
     const int cursorX = x0, cursorY = 7 * 16;
     uint8_t cursor = f.at(cursorX, cursorY + 1);
     EXPECT_TRUE(cursor == 0 || cursor == 255);

@@ -16,16 +16,13 @@ constexpr Cycles kTimingAt = sim::kCycleHz / 2;
 constexpr Cycles kResetJitter = 2 * sim::Monitor::kPixelCycles - 1;
 
 struct ShowRun {
-    std::vector<sim::Monitor::Frame> frames;  // by index
+    std::vector<sim::Monitor::Frame> frames;
     std::string timingAtHalfSecond;
     std::vector<sim::Speaker::Frame> sound;
 };
 
 void record(sim::Board& board, ShowRun& run) {
-    board.monitor().onFrame([&run](const sim::Monitor::Frame& f) {
-        if (run.frames.size() <= f.index) run.frames.resize(f.index + 1);
-        run.frames[f.index] = f;
-    });
+    recordFrames(board.monitor(), run.frames);
     board.speaker().keepFrames();
     board.runUntil(kTimingAt);
     if (board.monitor().hasFrame()) run.timingAtHalfSecond = sim::describeTiming(board.monitor().lastFrame().timing);
@@ -88,24 +85,11 @@ TEST_F(ChipShow, VideoTimingEqualsTheNativeRun) {
     for (size_t i = 1; i < std::min(c.size(), n.size()); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const sim::Monitor::Timing &a = c[i].timing, &b = n[i].timing;
-        EXPECT_LE(a.linePeriodMin, b.linePeriodMin);
-        EXPECT_GE(a.linePeriodMin + kResetJitter, b.linePeriodMin);
-        EXPECT_GE(a.linePeriodMax, b.linePeriodMax);
-        EXPECT_LE(a.linePeriodMax, b.linePeriodMax + kResetJitter);
+        TimingSlack slack;
+        slack.linePeriod = kResetJitter;
+        slack.anyFramePeriod = i == 1;
+        EXPECT_TRUE(sameTiming(a, b, slack));
         jittered += a.linePeriodMin != b.linePeriodMin || a.linePeriodMax != b.linePeriodMax;
-        EXPECT_EQ(a.hsyncWidth, b.hsyncWidth);
-        EXPECT_EQ(a.hsyncNegative, b.hsyncNegative);
-        if (i > 1) {
-            EXPECT_EQ(a.framePeriod, b.framePeriod);
-        }
-        EXPECT_EQ(a.lines, b.lines);
-        EXPECT_EQ(a.vsyncWidth, b.vsyncWidth);
-        EXPECT_EQ(a.vsyncNegative, b.vsyncNegative);
-        EXPECT_EQ(a.activeLines, b.activeLines);
-        EXPECT_EQ(a.firstActiveLine, b.firstActiveLine);
-        EXPECT_EQ(a.firstPixel, b.firstPixel);
-        EXPECT_EQ(a.lastPixelEnd, b.lastPixelEnd);
-        EXPECT_EQ(a.portZeroAtLineStarts, b.portZeroAtLineStarts);
     }
     EXPECT_GT(jittered, 0) << "the handler's delay never varied: the explanation above no longer holds";
 }

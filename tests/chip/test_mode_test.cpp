@@ -11,25 +11,21 @@ using namespace chiptest;
 
 namespace {
 
-constexpr Cycles kFrameCycles = 530 * 5338;
 constexpr Cycles kFirstPress = 1000 * kMs, kSecondPress = 1400 * kMs, kRunEnd = 1650 * kMs;
 // Frames from this long after a press on show the mode the press chose.
-constexpr Cycles kSettle = 4 * kFrameCycles;
+constexpr Cycles kSettle = 4 * sim::kFrameCycles;
 constexpr uint32_t kExti0Vector = 16 + 6;
 
 sim::DmaStream& audioStream(sim::Board& b) { return b.dma(1).stream(7); }
 
-// The frames of a run from reset with the two presses, by index.
+// The frames of a run from reset with the two presses.
 struct PressRun {
     std::vector<sim::Monitor::Frame> frames;
     bool audioBefore = false, audioInTestMode = true, audioAfter = false;
 };
 
 void recordPresses(sim::Board& board, PressRun& run) {
-    board.monitor().onFrame([&run](const sim::Monitor::Frame& f) {
-        if (run.frames.size() <= f.index) run.frames.resize(f.index + 1);
-        run.frames[f.index] = f;
-    });
+    recordFrames(board.monitor(), run.frames);
     board.button().press(kFirstPress);
     board.button().press(kSecondPress);
     board.runUntil(kFirstPress - 10 * kMs);
@@ -43,7 +39,7 @@ void recordPresses(sim::Board& board, PressRun& run) {
 
 // The frames that start at least kSettle after `from` and end before `to`.
 bool settledIn(const sim::Monitor::Frame& f, Cycles from, Cycles to) {
-    return f.start >= from + kSettle && f.start + kFrameCycles <= to;
+    return f.start >= from + kSettle && f.start + sim::kFrameCycles <= to;
 }
 
 // The timecode's digits (characters 9 to 15 of the line, drawn from buffer column 1) change

@@ -87,7 +87,7 @@ TEST_F(FrameLoop, TheFreeRunningModeStopsTheLoopForGood) {
     videoInstance.mode = V400LINE_FREERUN;
     const uint32_t t = globalTime;
     const int32_t frame = videoInstance.current_frame;
-    board.runFor(5 * kFrame);
+    board.runFor(5 * sim::kFrameCycles);
     EXPECT_EQ(globalTime, t);
     EXPECT_GE(videoInstance.current_frame, frame + 4) << "interrupts go on";
 }

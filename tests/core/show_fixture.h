@@ -12,7 +12,7 @@
 #include "devices/monitor.h"
 #include "devices/speaker.h"
 #include "firmware.h"
-#include "fonts/font_vga8x16.h"
+#include "font_glyphs.h"
 #include "images/images.h"
 #include "main.h"
 #include "video/video.h"
@@ -27,15 +27,9 @@ inline bool badgeAt(const uint8_t* buf) {
     return true;
 }
 
-// Pixel (x, y) of glyph c of the fixed font, from its bitmap.
-inline uint8_t glyphPixel(uint8_t c, int x, int y) {
-    return uint8_t(font_vga8x16[(size_t(c / 16) * 16 + size_t(y)) * 128 + size_t(c % 16) * 8 + size_t(x)]);
-}
-
 class ShowFixture : public ::testing::Test {
 public:
     static constexpr sim::Cycles kLine = 5338;
-    static constexpr sim::Cycles kFrame = 530 * kLine;
 
 protected:
     void SetUp() override {

@@ -70,7 +70,7 @@ TEST_F(Show, RunsFromResetToTheEndOfTheTimeline) {
     Clocks before = Clocks::now();
     uint32_t shown = globalTime;
     while (globalTime < 138550 + 500) {
-        board.runFor(kFrame);
+        board.runFor(sim::kFrameCycles);
         const uint32_t t = globalTime;
         const uint32_t step = t - shown;
         ASSERT_TRUE(step == 16 || step == 17) << "a frame missed before show time " << t << ": " << step << " ms";

@@ -6,7 +6,7 @@
 
 #include "core/dma.h"
 #include "effects/tests.h"
-#include "fonts/font_vga8x16.h"
+#include "font_glyphs.h"
 #include "show_fixture.h"
 #include "soundengine/audio_worker.h"
 
@@ -151,7 +151,7 @@ TEST_F(TestMode, EnteringInThe320x240ModeSwitchesNoModeAndClearsNothing) {
     std::memset(vram, 0x33, sizeof vram);
     pressAndServe();
     ASSERT_EQ(testMode, 1);
-    board.runFor(3 * kFrame);
+    board.runFor(3 * sim::kFrameCycles);
     for (size_t i = 76800; i < sizeof vram; ++i) ASSERT_EQ(vram[i], 0x33) << "byte " << i;
     pressAndServe();
     EXPECT_EQ(testMode, 0);

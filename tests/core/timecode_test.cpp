@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "fonts/font_vga8x16.h"
+#include "font_glyphs.h"
 #include "images/images.h"
 #include "show_fixture.h"
 
@@ -75,6 +75,6 @@ TEST_F(Timecode, NotDrawnInTheTextMode) {
     videoMode(VT40x30);
     const size_t lineBuffers = 2 * 5120;
     std::memset(vram + lineBuffers, 0x5A, sizeof vram - lineBuffers);
-    board.runFor(5 * kFrame);
+    board.runFor(5 * sim::kFrameCycles);
     for (size_t i = lineBuffers; i < sizeof vram; ++i) ASSERT_EQ(vram[i], 0x5A) << "frame memory byte " << i;
 }

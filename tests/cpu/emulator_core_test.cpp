@@ -11,6 +11,7 @@
 #include "core/chip.h"
 #include "cpu/elf_image.h"
 #include "cpu/emulator_cpu.h"
+#include "image_symbols.h"
 #include "stm32f4xx.h"
 
 namespace {
@@ -33,9 +34,7 @@ protected:
         std::string error;
         image = sim::ElfImage::load(CORE_IMAGE_ELF, error);
         ASSERT_TRUE(image) << error;
-        sim::BoardOptions options;
-        options.interruptLatency = 0;
-        board = std::make_unique<sim::Board>(options);
+        board = std::make_unique<sim::Board>();
         auto owned = std::make_unique<sim::EmulatorCpu>(board->chip(), *image);
         cpu = owned.get();
         board->useCpu(std::move(owned));
@@ -52,11 +51,7 @@ protected:
         std::memcpy(&f, &w, 4);
         return f;
     }
-    uint32_t symbol(const char* name) const {
-        const sim::ElfImage::Symbol* s = image->symbol(name);
-        EXPECT_TRUE(s) << name;
-        return s ? s->address() : 0;
-    }
+    uint32_t symbol(const char* name) const { return symbolAddress(*image, name); }
     std::optional<sim::ElfImage> image;
     std::unique_ptr<sim::Board> board;
     sim::EmulatorCpu* cpu = nullptr;

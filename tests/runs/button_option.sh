@@ -32,5 +32,10 @@ expect_says 0 "two presses" "button: 2 presses, 4 rising edges on PA0, released"
 [[ $out == *"demo-sim: LEDs: LED3 orange "*", LED4 green "*", LED5 red "*", LED6 blue "* ]] ||
     { echo "FAIL: no LED line: $out"; fail=1; }
 expect_says 0 "held at the end" "1 presses, 1 rising edges on PA0, held at the end" --seconds 0.35 --button-at 0.3
+# Presses are served between two frames: stopped in the codec's bus timeout, the firmware
+# takes the press but never shows the test picture (whose video mode would start the signal).
+expect_says 0 "press in the bus timeout" "button: 1 presses, 1 rising edges on PA0, released" \
+    --seconds 3 --no-codec --button-at 1
+[[ $out == *"the monitor saw 0 frames"* ]] || { echo "FAIL: the press in the bus timeout was served: $out"; fail=1; }
 [ $fail = 0 ] && echo "demo-sim --button-at: all cases passed"
 exit $fail

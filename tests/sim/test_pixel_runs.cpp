@@ -14,6 +14,7 @@
 #include "devices/monitor.h"
 #include "firmware.h"
 #include "firmware_reset.h"
+#include "monitor_frames.h"
 #include "stm32f4xx.h"
 #include "stm32f4xx_gpio.h"
 #include "system/system_stm32f4xx.h"
@@ -66,7 +67,7 @@ Capture show(const RunCase& c, bool batches) {
     RunCounter counter;
     board.gpio('E').listen(counter);
     Capture out;
-    board.monitor().onFrame([&](const Monitor::Frame& f) { out.frames.push_back(f); });
+    recordFrames(board.monitor(), out.frames);
     videoInit();
     videoMode(V280x200x8VD);
     for (int row = 0; row < 200; ++row)
@@ -94,20 +95,6 @@ Capture show(const RunCase& c, bool batches) {
     return out;
 }
 
-void expectSameTiming(const Monitor::Timing& a, const Monitor::Timing& b, size_t frame) {
-    EXPECT_EQ(a.linePeriodMin, b.linePeriodMin) << "frame " << frame;
-    EXPECT_EQ(a.linePeriodMax, b.linePeriodMax) << "frame " << frame;
-    EXPECT_EQ(a.hsyncWidth, b.hsyncWidth) << "frame " << frame;
-    EXPECT_EQ(a.framePeriod, b.framePeriod) << "frame " << frame;
-    EXPECT_EQ(a.lines, b.lines) << "frame " << frame;
-    EXPECT_EQ(a.vsyncWidth, b.vsyncWidth) << "frame " << frame;
-    EXPECT_EQ(a.activeLines, b.activeLines) << "frame " << frame;
-    EXPECT_EQ(a.firstActiveLine, b.firstActiveLine) << "frame " << frame;
-    EXPECT_EQ(a.firstPixel, b.firstPixel) << "frame " << frame;
-    EXPECT_EQ(a.lastPixelEnd, b.lastPixelEnd) << "frame " << frame;
-    EXPECT_EQ(a.portZeroAtLineStarts, b.portZeroAtLineStarts) << "frame " << frame;
-}
-
 class PixelRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(PixelRuns, ABatchShowsAsTheSameChangesOneByOne) {
@@ -124,7 +111,7 @@ TEST_P(PixelRuns, ABatchShowsAsTheSameChangesOneByOne) {
         EXPECT_EQ(batch.frames[i].start, single.frames[i].start) << "frame " << i;
         EXPECT_TRUE(batch.frames[i].value == single.frames[i].value) << "pixels of frame " << i;
         EXPECT_TRUE(batch.frames[i].bw == single.frames[i].bw) << "switch of frame " << i;
-        expectSameTiming(batch.frames[i].timing, single.frames[i].timing, i);
+        EXPECT_TRUE(sameTiming(batch.frames[i].timing, single.frames[i].timing)) << "frame " << i;
     }
     EXPECT_EQ(batch.ndtr, single.ndtr);
     EXPECT_EQ(batch.odr, single.odr);
@@ -221,7 +208,7 @@ Signal drive(const SignalCase& c, bool batches) {
     sim::Gpio& pe = board.gpio('E');
     pe.listen(counter);
     Signal out;
-    board.monitor().onFrame([&](const Monitor::Frame& f) { out.frames.push_back(f); });
+    recordFrames(board.monitor(), out.frames);
     GPIO_InitTypeDef pins = {0x00FF, GPIO_Mode_OUT, GPIO_Speed_25MHz, GPIO_OType_PP, GPIO_PuPd_NOPULL};
     if (c.pe7PulledUpInput) pins.GPIO_Pin = 0x003F;
     GPIO_Init(GPIOE, &pins);
@@ -295,7 +282,7 @@ TEST_P(HandMadeSignal, ABatchShowsAsTheSameChangesOneByOne) {
     for (size_t i = 0; i < batch.frames.size(); ++i) {
         EXPECT_TRUE(batch.frames[i].value == single.frames[i].value) << "pixels of frame " << i;
         EXPECT_TRUE(batch.frames[i].bw == single.frames[i].bw) << "switch of frame " << i;
-        expectSameTiming(batch.frames[i].timing, single.frames[i].timing, i);
+        EXPECT_TRUE(sameTiming(batch.frames[i].timing, single.frames[i].timing)) << "frame " << i;
     }
 
     const Monitor::Frame& f = batch.frames.back();

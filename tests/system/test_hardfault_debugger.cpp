@@ -17,7 +17,7 @@ uint32_t g_frame[8] = {0xA0A0A0A0, 0xA1A1A1A1, 0xA2A2A2A2, 0xA3A3A3A3,
 TEST(HardFaultProbe, DISABLED_SpinInTheFaultLoop) {
     sim::Board board;
     sim::connectFirmware(board);
-    board.takeHardFault(g_frame);
+    board.native().takeHardFault(g_frame);
     FAIL() << "the hard-fault handler returned";
 }
 

@@ -50,7 +50,7 @@ TEST(Nvic, ServesPendingInterruptsInVectorOrderWithoutNesting) {
     const std::vector<std::string> expected = {"enter 27", "leave 27", "enter 6", "leave 6", "enter 29",
                                                "leave 29", "enter 57", "leave 57"};
     EXPECT_EQ(g_trace, expected);
-    EXPECT_EQ(board.activeVector(), 0);
+    EXPECT_EQ(board.cpu().activeVector(), 0);
 }
 
 TEST(Nvic, DisabledInterruptsStayPending) {
@@ -126,10 +126,10 @@ TEST(DefaultHandler, AnInterruptWithoutAHandlerOfItsOwnHangsInIt) {
         for (;;) PLATFORM_IDLE();
     });
     board.runFor(100000);
-    EXPECT_EQ(board.activeVector(), 16 + WWDG_IRQn);
+    EXPECT_EQ(board.cpu().activeVector(), 16 + WWDG_IRQn);
     pend(PVD_IRQn);
     board.runFor(100000);
-    EXPECT_EQ(board.activeVector(), 16 + WWDG_IRQn);  // still there, nothing else served
+    EXPECT_EQ(board.cpu().activeVector(), 16 + WWDG_IRQn);  // still there, nothing else served
     EXPECT_TRUE(board.nvic().isPending(PVD_IRQn));
     EXPECT_TRUE(board.firmwareRunning());
 }
@@ -138,8 +138,8 @@ TEST(CoreHandlers, NmiReturnsWithNoOtherEffect) {
     sim::Board board;
     sim::connectFirmware(board);
     board.recordWrites(true);
-    board.takeException(2);
-    EXPECT_EQ(board.activeVector(), 0);
+    board.native().takeException(2);
+    EXPECT_EQ(board.cpu().activeVector(), 0);
     EXPECT_TRUE(board.writes().empty());
 }
 
@@ -149,11 +149,11 @@ TEST(CoreHandlers, HardFaultStopsInTheRegisterCopyLoop) {
     sim::Board board;
     sim::connectFirmware(board);
     board.startFirmware([&] {
-        board.takeHardFault(frame);
+        board.native().takeHardFault(frame);
         returned = true;
     });
     board.runFor(200000);
-    EXPECT_EQ(board.activeVector(), 3);
+    EXPECT_EQ(board.cpu().activeVector(), 3);
     EXPECT_TRUE(board.firmwareRunning());
     EXPECT_FALSE(returned);
 }

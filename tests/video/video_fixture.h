@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "devices/monitor.h"
 #include "firmware.h"
+#include "monitor_frames.h"
 #include "system/system_stm32f4xx.h"
 #include "video/video.h"
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         sim::connectFirmware(board);
         SystemInit();  // the 168 MHz clock tree the timing assumes
-        board.monitor().onFrame([this](const sim::Monitor::Frame& f) { frames.push_back(f); });
+        recordFrames(board.monitor(), frames);
         videoInit();
     }
 

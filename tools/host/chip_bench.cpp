@@ -178,12 +178,7 @@ void printLines(const char* where, const std::map<uint32_t, LineStats>& perMode)
 
 // A board running an image under the emulator, with the line interrupt watched.
 struct ChipRun {
-    explicit ChipRun(const sim::ElfImage& image) : board(options()), cpu(install(board, image)) { line.attach(image); }
-    static sim::BoardOptions options() {
-        sim::BoardOptions o;
-        o.interruptLatency = 0;
-        return o;
-    }
+    explicit ChipRun(const sim::ElfImage& image) : cpu(install(board, image)) { line.attach(image); }
     static sim::EmulatorCpu* install(sim::Board& board, const sim::ElfImage& image) {
         auto cpu = std::make_unique<sim::EmulatorCpu>(board.chip(), image);
         sim::EmulatorCpu* raw = cpu.get();
