@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# scripts/demo --help prints its usage at once: no package set-up, no configure or build, no
+# folder made; it adds the runner's own option list only where that runner is built from the
+# sources as they are, and points to it otherwise.
+# Arguments: the build root (its runner built and up to date), a scratch folder.
+set -u
+build="$1" scratch="$2/demo_help"
+demo="$(cd "$(dirname "$0")/../.." && pwd)/scripts/demo"
+rm -rf "$scratch"
+mkdir -p "$scratch/bin" "$scratch/other/demo"
+# The set-up's and the builds' programs, each noting a call and failing.
+for tool in apt-get dpkg-query cmake ctest; do
+    printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\nexit 1\n' "$tool" "$scratch" > "$scratch/bin/$tool"
+    chmod +x "$scratch/bin/$tool"
+done
+# A runner in a folder that is no build tree: its list cannot be told current.
+printf '#!/bin/sh\necho "the options of some other runner"\n' > "$scratch/other/demo/demo-sim"
+chmod +x "$scratch/other/demo/demo-sim"
+options=$("$build/demo/demo-sim" --help) || { echo "FAIL: no runner at $build/demo/demo-sim"; exit 1; }
+pointer="once scripts/demo has built it"
+
+fail=0
+check() {  # build root, text the output holds, text it must not hold
+    local root="$1" holds="$2" lacks="$3" out code part
+    out=$(DEMO_BUILD_ROOT="$root" PATH="$scratch/bin:$PATH" "$demo" --elf --help 2>&1)
+    code=$?
+    [ "$code" = 0 ] || { echo "FAIL: root $root: exit $code"; fail=1; }
+    for part in "usage: scripts/demo [--elf [FILE]]" "$root/show/" "$root/target/demo.elf" "$holds"; do
+        [[ $out == *"$part"* ]] || { echo "FAIL: root $root: the output lacks '$part'"; fail=1; }
+    done
+    if [ -n "$lacks" ] && [[ $out == *"$lacks"* ]]; then
+        echo "FAIL: root $root: the output holds '$lacks'"
+        fail=1
+    fi
+    [ "$fail" = 0 ] || echo "$out"
+}
+check "$build" "$options" "$pointer"
+check "$scratch/none" "$pointer" ""
+check "$scratch/other" "$pointer" "the options of some other runner"
+[ ! -e "$scratch/calls" ] || { echo "FAIL: set-up or build steps ran:"; cat "$scratch/calls"; fail=1; }
+[ ! -e "$scratch/none" ] || { echo "FAIL: --help made $scratch/none"; fail=1; }
+exit $fail
