@@ -55,9 +55,38 @@ foreach(tool ${HOST_TOOLS})
     target_link_libraries(${name} PRIVATE runner)
 endforeach()
 
-# The target build's images, for the tests that run them under the emulator (the target
-# build is made after this one; those tests fail with a message when an image is missing).
-set(DEMO_TARGET_DIR "${CMAKE_SOURCE_DIR}/build/target" CACHE PATH "Where the target build's images are")
+# The builds beside this one, each in a folder of its own under one root: the target build,
+# whose images the chip tests run, and for a build with the sanitizers a runner without them
+# (the whole show from the chip image); a build without them is that runner itself. Every
+# build of this one builds them again (their own Ninja finds what is out of date), so the
+# tests never run stale images.
+set(DEMO_BUILD_ROOT "${CMAKE_SOURCE_DIR}/build" CACHE PATH "The folder of the host, target and fast runner builds")
+set(DEMO_TARGET_DIR ${DEMO_BUILD_ROOT}/target)
+include(ExternalProject)
+ExternalProject_Add(chip-images
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${DEMO_TARGET_DIR}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/arm-none-eabi.cmake
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD ON
+    INSTALL_COMMAND "")
+if(DEMO_SANITIZE)
+    set(DEMO_FAST_DIR ${DEMO_BUILD_ROOT}/demo)
+    if(DEMO_FAST_DIR STREQUAL CMAKE_BINARY_DIR)
+        message(FATAL_ERROR "${DEMO_FAST_DIR} is the runner without the sanitizers: configure it with -DDEMO_SANITIZE=OFF")
+    endif()
+    ExternalProject_Add(fast-runner
+        SOURCE_DIR ${CMAKE_SOURCE_DIR}
+        BINARY_DIR ${DEMO_FAST_DIR}
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=OFF -DDEMO_BUILD_ROOT=${DEMO_BUILD_ROOT}
+        BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target demo-sim
+        BUILD_ALWAYS ON
+        USES_TERMINAL_BUILD ON
+        INSTALL_COMMAND "")
+    set(DEMO_FAST_SIM ${DEMO_FAST_DIR}/demo-sim)
+else()
+    set(DEMO_FAST_SIM $<TARGET_FILE:demo-sim>)
+endif()
 
 # One test program per folder under tests/ (but the target image checks).
 include(GoogleTest)
@@ -96,9 +125,10 @@ foreach(dir ${TEST_DIRS})
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endforeach()
 
-# The whole show from the chip image, in a runner built without the sanitizers (scripts/test
-# builds it): the emulator under the sanitizers would take too long for it.
-set(DEMO_FAST_SIM "${CMAKE_SOURCE_DIR}/build/demo/demo-sim" CACHE FILEPATH "A demo-sim built without the sanitizers")
+add_dependencies(test_chip chip-images)
+
+# The whole show from the chip image, in the runner without the sanitizers: the emulator
+# under the sanitizers would take too long for it.
 add_test(NAME chip.whole_show COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/show.sh ${DEMO_FAST_SIM}
     ${DEMO_TARGET_DIR}/demo.elf ${DEMO_ARTIFACTS})
 # The longest test: started first when CTest runs tests in parallel.
@@ -114,3 +144,14 @@ foreach(check ${RUN_CHECKS})
     get_filename_component(name ${check} NAME_WE)
     add_test(NAME runs.${name} COMMAND bash ${check} $<TARGET_FILE:demo-sim> ${DEMO_ARTIFACTS})
 endforeach()
+
+# The build and its scripts: the chip images and the fast runner the tests run are no older
+# than what they are built from; scripts/demo --help answers without a set-up or a build.
+add_test(NAME build.chip_images_current COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/current
+    ${DEMO_TARGET_DIR} demo.elf probe.elf)
+if(DEMO_SANITIZE)
+    add_test(NAME build.fast_runner_current COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/current
+        ${DEMO_FAST_DIR} demo-sim)
+endif()
+add_test(NAME build.demo_help COMMAND bash ${CMAKE_SOURCE_DIR}/tests/build/demo_help.sh
+    ${DEMO_BUILD_ROOT} ${DEMO_ARTIFACTS})
