@@ -164,7 +164,7 @@ for name in chip_names[1:]:
         print('FAIL: picture', name, 'differs in row', bad, 'from column', first_column(c, cur, bad))
 print('compared', early, 'pictures before the star scene and', late, 'from it on, against the native pictures',
       'of the same frame and the one before, the timecode rows', timecode.start, 'to', timecode.stop - 1, 'aside')
-print('of those,', flipped, 'show the frame before above the flip and', moved, 'scroller columns moved')
+print('of those,', flipped, 'show the frame before above the flip and', moved, 'have scroller columns moved')
 print('compared', common // 4, 'frames of sound')
 for name in native_names:
     if name not in keep: os.remove(scratch + '/native/' + name)
