@@ -30,7 +30,7 @@ inline std::optional<sim::ElfImage> loadImage(const char* path) {
     std::optional<sim::ElfImage> image = sim::ElfImage::load(path, error);
     if (!image)
         ADD_FAILURE() << "cannot read the chip image " << path << ": " << error
-                      << " (build the target first: ninja -C build/target)";
+                      << " (the host build makes it: cmake --build build/host)";
     return image;
 }
 
