@@ -30,6 +30,7 @@ function(cpu_test_image name source)
     target_sources(test_${area} PRIVATE ${snippet_dir}/${name}.elf)
 endfunction()
 cpu_test_image(core_image core_image)
+cpu_test_image(access_image access_image)
 # The fault images, by the kinds fault_image.s lists.
 cpu_test_image(fault_handler_fault fault_image --defsym KIND=1)
 cpu_test_image(fault_stack_outside_ram fault_image --defsym KIND=2)
@@ -38,7 +39,7 @@ cpu_test_image(fault_reset_arm_state fault_image --defsym KIND=4)
 cpu_test_image(fault_irq_arm_state fault_image --defsym KIND=5)
 cpu_test_image(fault_hard_fault_arm_state fault_image --defsym KIND=6)
 target_compile_definitions(test_${area} PRIVATE CORE_IMAGE_ELF="${snippet_dir}/core_image.elf"
-    FAULT_IMAGE_DIR="${snippet_dir}")
+    ACCESS_IMAGE_ELF="${snippet_dir}/access_image.elf" FAULT_IMAGE_DIR="${snippet_dir}")
 # The runner on the fault images: a lockup's report and exit code.
 add_test(NAME ${area}.fault_report COMMAND bash ${dir}/fault_report.sh $<TARGET_FILE:demo-sim> ${ARM_NM}
     ${snippet_dir})
