@@ -27,7 +27,6 @@ constexpr uint32_t kSystemBase = 0xE0000000, kSystemSize = 0x00100000;
 static_assert(SCS_BASE >= kSystemBase && SCS_BASE - kSystemBase < kSystemSize, "the SCS lies on the private bus");
 constexpr uint32_t kPage = 0x1000;
 
-constexpr int kHardFault = EmulatorCpu::kHardFaultVector;
 // EXC_RETURN: bit 4 clear for the extended frame, bit 3 set for thread mode, bit 2 for PSP.
 constexpr uint32_t kExcReturnBase = 0xFFFFFFE1, kExcReturnBasicFrame = 0x10, kExcReturnThread = 0x8,
                    kExcReturnPsp = 0x4;
@@ -444,7 +443,7 @@ int EmulatorCpu::executionPriority() const {
     int priority = 256;
     const uint32_t groupMask = chip_.scb().priorityGroupMask();
     for (const Active& a : active_) {
-        if (a.vector == kHardFault) return -1;
+        if (a.vector == kHardFaultVector) return -1;
         if (a.vector >= 16) priority = std::min(priority, int(chip_.nvic().priority(a.vector - 16) & groupMask));
     }
     return priority;
@@ -579,7 +578,7 @@ void EmulatorCpu::fault(uint32_t faultingPc, const std::string& what) {
         lockUp(faultingPc, what + " in the hard-fault handler");
         return;
     }
-    enter(kHardFault, faultingPc);
+    enter(kHardFaultVector, faultingPc);
 }
 
 // The core stops for good; the chip runs on.
