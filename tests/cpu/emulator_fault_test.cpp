@@ -25,6 +25,7 @@ TEST(EmulatorFaults, LockUpTheCoreWhereTheChipDoes) {
     const Lockup cases[] = {
         {"fault_handler_fault", "handler_load", "in the hard-fault handler"},
         {"fault_stack_outside_ram", "first_push", "cannot be stacked"},
+        {"fault_stack_in_flash", "first_push", "cannot be stacked"},
         {"fault_return_frame_outside_ram", "bad_return", "cannot be unstacked"},
         {"fault_hard_fault_arm_state", "hardfault", "Thumb bit"},
     };

@@ -8,6 +8,7 @@
 @     first instruction takes the hard fault (no Thumb state)
 @   5 an interrupt vector's bit 0 clear: the handler's first instruction takes the hard fault
 @   6 the hard-fault vector's bit 0 clear, and a fault: a lockup
+@   7 the initial stack pointer in flash: as 2 (a store to flash faults)
 @ The hard-fault handler records its frame in `results` and stays in its loop. The labels
 @ are plain ones, not Thumb functions, so a vector's bit 0 is as written.
     .syntax unified
@@ -25,6 +26,8 @@
 vectors:
 .if KIND == 2
     .word 0x30000000
+.elseif KIND == 7
+    .word 0x08001000
 .elseif KIND == 4
     .word 0x20001003
 .else

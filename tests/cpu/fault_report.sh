@@ -23,6 +23,7 @@ while read -r image code text; do
 done <<'CASES'
 fault_handler_fault 3 the core locked up at PC @handler_load: Invalid memory read (UC_ERR_READ_UNMAPPED) of 0x30000000 in the hard-fault handler
 fault_stack_outside_ram 3 the core locked up at PC @first_push: the exception frame cannot be stacked below SP 0x30000000
+fault_stack_in_flash 3 the core locked up at PC @first_push: the exception frame cannot be stacked below SP 0x08001000
 fault_return_frame_outside_ram 3 the core locked up at PC @bad_return: the exception frame at 0x30000000 cannot be unstacked
 fault_hard_fault_arm_state 3 the core locked up at PC @hardfault: an instruction without the Thumb state (the vector's Thumb bit clear) in the hard-fault handler
 fault_reset_arm_state 0 the core is in the hard-fault handler (@hardfault); the stacked PC is @reset

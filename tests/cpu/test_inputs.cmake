@@ -38,6 +38,7 @@ cpu_test_image(fault_return_frame_outside_ram fault_image --defsym KIND=3)
 cpu_test_image(fault_reset_arm_state fault_image --defsym KIND=4)
 cpu_test_image(fault_irq_arm_state fault_image --defsym KIND=5)
 cpu_test_image(fault_hard_fault_arm_state fault_image --defsym KIND=6)
+cpu_test_image(fault_stack_in_flash fault_image --defsym KIND=7)
 target_compile_definitions(test_${area} PRIVATE CORE_IMAGE_ELF="${snippet_dir}/core_image.elf"
     ACCESS_IMAGE_ELF="${snippet_dir}/access_image.elf" FAULT_IMAGE_DIR="${snippet_dir}")
 # The runner on the fault images: a lockup's report and exit code.
