@@ -93,7 +93,8 @@ std::vector<MemoryOperand> memoryOperands(const uint8_t* code, size_t size, uint
             if (o.type != ARM_OP_MEM) continue;
             op.base = int8_t(coreRegister(o.mem.base));
             op.index = int8_t(coreRegister(o.mem.index));
-            op.shift = uint8_t(o.mem.lshift);
+            // Capstone 4 gives a Thumb-2 index's shift as the operand's shifter.
+            op.shift = uint8_t(o.mem.lshift ? o.mem.lshift : o.shift.type == ARM_SFT_LSL ? o.shift.value : 0);
             op.subtractIndex = o.mem.scale < 0 || (op.index >= 0 && o.subtracted);
             op.displacement = o.mem.disp;
             op.reach = singleReach(*insn);

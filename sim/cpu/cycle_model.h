@@ -40,6 +40,10 @@
 // states. Data loads from flash (tables, literals) are counted as plain loads: the 8-line
 // data cache hides the wait states for the repeated table reads.
 //
+// Exception entry (12), return (10) and tail-chaining (6, a return straight into the next
+// pending handler) are charged by the emulator: EmulatorCpu::kEntryCycles, kReturnCycles and
+// kTailChainCycles, with their source.
+//
 // Left out: bus contention between the CPU and DMA, data-dependent divide time, wait states
 // of data reads from flash, load pipelining across blocks, a failed conditional
 // instruction's shorter time, and the wait states of the refill itself.

@@ -27,8 +27,6 @@ constexpr uint32_t kSystemBase = 0xE0000000, kSystemSize = 0x00100000;
 static_assert(SCS_BASE >= kSystemBase && SCS_BASE - kSystemBase < kSystemSize, "the SCS lies on the private bus");
 constexpr uint32_t kPage = 0x1000;
 
-// Vectors of the core's own exceptions.
-constexpr int kHardFault = 3;
 // EXC_RETURN: bit 4 clear for the extended frame, bit 3 set for thread mode, bit 2 for PSP.
 constexpr uint32_t kExcReturnBase = 0xFFFFFFE1, kExcReturnBasicFrame = 0x10, kExcReturnThread = 0x8,
                    kExcReturnPsp = 0x4;
@@ -38,6 +36,10 @@ constexpr uint32_t kXpsrAligned = 1u << 9, kXpsrThumb = 1u << 24, kXpsrFlags = 0
 constexpr uint32_t kCpacrFull = 0xFu << 20;
 // Unicorn's exception number of an exception return (QEMU's EXCP_EXCEPTION_EXIT).
 constexpr uint32_t kIntnoExceptionExit = 8;
+
+// Why an instruction runs without the Thumb state (the core has no other).
+const char* const kVectorNoThumb = "the vector's Thumb bit clear";
+const char* const kFrameNoThumb = "the stacked xPSR's Thumb bit clear";
 
 constexpr int kCoreIds[16] = {UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3,
                               UC_ARM_REG_R4,  UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,
@@ -111,9 +113,10 @@ void EmulatorCpu::reset() {
     uint32_t sp, pc;
     std::memcpy(&sp, flash_.data(), 4);
     std::memcpy(&pc, flash_.data() + 4, 4);
-    setReg(UC_ARM_REG_SP, sp);
-    setXpsr(kXpsrThumb);
-    setReg(UC_ARM_REG_PC, pc);
+    setReg(UC_ARM_REG_SP, sp & ~3u);
+    noThumb_ = (pc & 1u) ? nullptr : kVectorNoThumb;
+    setXpsr(kXpsrThumb);  // the emulator's own state stays Thumb: noThumb_ stands for EPSR.T
+    setReg(UC_ARM_REG_PC, pc | 1u);
     accelerator_.reset();
 }
 
@@ -125,6 +128,11 @@ void EmulatorCpu::runUntil(Cycles t) {
         stop_ = Stop::None;
         current_ = nullptr;
         const uint32_t pc = reg(UC_ARM_REG_PC);
+        if (noThumb_) {
+            // EPSR.T clear: the instruction at pc takes an INVSTATE usage fault.
+            fault(pc & ~1u, std::string("an instruction without the Thumb state (") + noThumb_ + ")");
+            continue;
+        }
         const uc_err err = uc_emu_start(uc_, pc | 1u, 0xFFFFFFFFu, 0, 0);
         if (err != UC_ERR_OK) {
             // A memory fault or an undefined instruction: the instruction that made it.
@@ -137,8 +145,14 @@ void EmulatorCpu::runUntil(Cycles t) {
                 clock_ = blockStart_ + current_->cost.cyclesBefore(faultingPc - currentAddress_);
             }
             current_ = nullptr;
+            std::string what = uc_strerror(err);
+            if (err != UC_ERR_INSN_INVALID && !fetchFault_) {
+                char address[32];
+                std::snprintf(address, sizeof address, " of 0x%08X", faultAddress_);
+                what += address;
+            }
             fetchFault_ = false;
-            fault(faultingPc, uc_strerror(err));
+            fault(faultingPc, what);
             continue;
         }
         const uint32_t at = reg(UC_ARM_REG_PC) & ~1u;
@@ -247,6 +261,12 @@ const uint8_t* EmulatorCpu::host(uint32_t address, uint32_t size) const {
     return in(kSramBase, sram_);
 }
 
+uint8_t* EmulatorCpu::ram(uint32_t address, uint32_t size) {
+    const bool ccm = address >= kCcmBase && address - kCcmBase < kCcmSize;
+    const bool sram = address >= kSramBase && address - kSramBase < kSramSize;
+    return ccm || sram ? host(address, size) : nullptr;
+}
+
 bool EmulatorCpu::readMemory(uint32_t address, void* out, uint32_t size) const {
     const uint8_t* p = host(address, size);
     if (p) std::memcpy(out, p, size);
@@ -269,23 +289,27 @@ uint32_t EmulatorCpu::lowestWritten(uint32_t begin, uint32_t end) const {
 
 // ---- the bus
 
+// The instruction's access is found by the address it made (a bit-band alias, not the word
+// the alias stands for).
 uint64_t EmulatorCpu::mmioRead(uc_struct*, uint64_t offset, unsigned size, void* user) {
     MmioRegion& r = *static_cast<MmioRegion*>(user);
     const uint32_t address = r.base + uint32_t(offset);
-    return r.bitBand ? r.cpu->bitBandRead(address) : r.cpu->busRead(address, size);
+    const Cycles t = r.cpu->accessTime(address, false);
+    return r.bitBand ? r.cpu->bitBandRead(address, t) : r.cpu->busRead(address, size, t);
 }
 
 void EmulatorCpu::mmioWrite(uc_struct*, uint64_t offset, unsigned size, uint64_t value, void* user) {
     MmioRegion& r = *static_cast<MmioRegion*>(user);
     const uint32_t address = r.base + uint32_t(offset);
+    const Cycles t = r.cpu->accessTime(address, true);
     if (r.bitBand)
-        r.cpu->bitBandWrite(address, uint32_t(value));
+        r.cpu->bitBandWrite(address, uint32_t(value), t);
     else
-        r.cpu->busWrite(address, size, uint32_t(value));
+        r.cpu->busWrite(address, size, uint32_t(value), t);
 }
 
-uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
-    syncChip(accessTime(address, false));
+uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size, Cycles t) {
+    syncChip(t);
     if (!chip_.find(address)) {
         if (stop_ == Stop::None) stop_ = Stop::BusFault;
         uc_emu_stop(uc_);
@@ -297,8 +321,7 @@ uint32_t EmulatorCpu::busRead(uint32_t address, unsigned size) {
     return value;
 }
 
-void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value) {
-    const Cycles t = accessTime(address, true);
+void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value, Cycles t) {
     syncChip(t);
     if (!chip_.find(address)) {
         if (stop_ == Stop::None) stop_ = Stop::BusFault;
@@ -312,8 +335,8 @@ void EmulatorCpu::busWrite(uint32_t address, unsigned size, uint32_t value) {
 }
 
 // A bit-band alias word stands for one bit: byte (alias - region) / 32, bit (alias / 4) % 32
-// of the region below.
-uint32_t EmulatorCpu::bitBandRead(uint32_t alias) {
+// of the region below. A write reads and writes the word at the same time.
+uint32_t EmulatorCpu::bitBandRead(uint32_t alias, Cycles t) {
     const bool sram = alias < kPeripheralBitBand;
     const uint32_t offset = alias - (sram ? kSramBitBand : kPeripheralBitBand);
     const uint32_t word = (sram ? kSramBase : kPeripheralBase) + (offset / 32 & ~3u);
@@ -322,11 +345,11 @@ uint32_t EmulatorCpu::bitBandRead(uint32_t alias) {
     if (sram)
         readMemory(word, &value, 4);
     else
-        value = busRead(word, 4);
+        value = busRead(word, 4, t);
     return (value >> bit) & 1u;
 }
 
-void EmulatorCpu::bitBandWrite(uint32_t alias, uint32_t value) {
+void EmulatorCpu::bitBandWrite(uint32_t alias, uint32_t value, Cycles t) {
     const bool sram = alias < kPeripheralBitBand;
     const uint32_t offset = alias - (sram ? kSramBitBand : kPeripheralBitBand);
     const uint32_t word = (sram ? kSramBase : kPeripheralBase) + (offset / 32 & ~3u);
@@ -337,8 +360,8 @@ void EmulatorCpu::bitBandWrite(uint32_t alias, uint32_t value) {
         w = (value & 1u) ? (w | mask) : (w & ~mask);
         writeMemory(word, &w, 4);
     } else {
-        w = busRead(word, 4);
-        busWrite(word, 4, (value & 1u) ? (w | mask) : (w & ~mask));
+        w = busRead(word, 4, t);
+        busWrite(word, 4, (value & 1u) ? (w | mask) : (w & ~mask), t);
     }
 }
 
@@ -416,13 +439,15 @@ int EmulatorCpu::takeableInterrupt() {
 int EmulatorCpu::executionPriority() const {
     int priority = 256;
     const uint32_t groupMask = chip_.scb().priorityGroupMask();
-    for (int v : active_) {
-        if (v == kHardFault) return -1;
-        if (v >= 16) priority = std::min(priority, int(chip_.nvic().priority(v - 16) & groupMask));
+    for (const Active& a : active_) {
+        if (a.vector == kHardFaultVector) return -1;
+        if (a.vector >= 16) priority = std::min(priority, int(chip_.nvic().priority(a.vector - 16) & groupMask));
     }
     return priority;
 }
 
+// Stacks the frame (in RAM only: anywhere else the stacking faults, and a fault in the
+// stacking locks the core up) and starts the handler.
 void EmulatorCpu::enter(int vector, uint32_t returnAddress) {
     uint32_t frame[8];
     const int ids[8] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
@@ -434,38 +459,47 @@ void EmulatorCpu::enter(int vector, uint32_t returnAddress) {
     const uint32_t sp = reg(UC_ARM_REG_SP);
     const bool pad = sp & 4u;  // the frame starts on an 8-byte boundary
     const uint32_t framePtr = (sp - bytes) & ~4u;
-    frame[7] = (frame[7] & ~kXpsrAligned) | (pad ? kXpsrAligned : 0u);
+    frame[7] = (frame[7] & ~(kXpsrAligned | kXpsrThumb)) | (pad ? kXpsrAligned : 0u) | (noThumb_ ? 0u : kXpsrThumb);
     uint32_t words[kExtendedFrameBytes / 4] = {};
     std::memcpy(words, frame, sizeof frame);
     if (extended) {
         for (int i = 0; i < 16; ++i) words[8 + i] = reg(UC_ARM_REG_S0 + i);
         words[24] = reg(UC_ARM_REG_FPSCR);
     }
-    if (!writeMemory(framePtr, words, bytes)) {
-        lockedUp_ = true;
+    uint8_t* stack = ram(framePtr, bytes);
+    if (!stack) {
         char text[80];
-        std::snprintf(text, sizeof text, "lockup: the exception frame does not fit below 0x%08X", sp);
-        stopReason_ = text;
-        uc_emu_stop(uc_);
+        std::snprintf(text, sizeof text, "the exception frame cannot be stacked below SP 0x%08X", sp);
+        lockUp(returnAddress & ~1u, text);
         return;
     }
+    std::memcpy(stack, words, bytes);
     const bool fromThread = active_.empty();
     setReg(UC_ARM_REG_SP, framePtr);
-    setReg(UC_ARM_REG_LR, kExcReturnBase | (extended ? 0u : kExcReturnBasicFrame) | (fromThread ? kExcReturnThread : 0u));
-    uint32_t handler = 0;
-    readMemory(chip_.scb().vtor() + 4u * uint32_t(vector), &handler, 4);
-    setXpsr((frame[7] & kXpsrFlags) | kXpsrThumb | uint32_t(vector));
+    startHandler(vector,
+                 kExcReturnBase | (extended ? 0u : kExcReturnBasicFrame) | (fromThread ? kExcReturnThread : 0u),
+                 framePtr, false);
+}
+
+// The handler's start after the stacking, or straight after a return (tail-chained): LR
+// holds the EXC_RETURN of the frame on the stack, IPSR the vector, and the PC and the
+// Thumb state come from the vector.
+void EmulatorCpu::startHandler(int vector, uint32_t excReturn, uint32_t frame, bool tailChained) {
+    setReg(UC_ARM_REG_LR, excReturn);
+    const uint32_t handler = this->vector(vector);
+    noThumb_ = (handler & 1u) ? nullptr : kVectorNoThumb;
+    setXpsr((reg(UC_ARM_REG_XPSR) & kXpsrFlags) | (noThumb_ ? 0u : kXpsrThumb) | uint32_t(vector));
     setReg(UC_ARM_REG_PC, handler | 1u);
     fpca_ = false;
-    active_.push_back(vector);
+    active_.push_back({vector, frame});
     Cycles requested = clock_;
     if (vector >= 16) {
         requested = chip_.nvic().readyAt(vector - 16);
         chip_.nvic().activate(vector - 16);
     }
-    clock_ += kEntryCycles;
+    clock_ += tailChained ? kTailChainCycles : kEntryCycles;
     checkInterrupts_ = true;
-    if (onException_) onException_({vector, true, clock_, requested});
+    if (onException_) onException_({vector, true, clock_, requested, tailChained});
 }
 
 // An exception return (a branch to an EXC_RETURN value), or an exception the core raised
@@ -481,20 +515,36 @@ void EmulatorCpu::hookInterrupt(uc_struct*, uint32_t intno, void* user) {
     }
     cpu.current_ = nullptr;
     if ((intno == kIntnoExceptionExit || (pc >> 24) == 0xFF) && !cpu.active_.empty())
-        cpu.exceptionReturn(pc | 1u);
+        cpu.exceptionReturn(pc | 1u, at);
     else
         cpu.fault(at, "undefined instruction or exception");
 }
 
-void EmulatorCpu::exceptionReturn(uint32_t excReturn) {
+// The return of the instruction at `at`: straight on to a pending interrupt that may
+// preempt what the return goes back to (tail-chaining: the frame stays, and so does LR),
+// or the frame unstacked (a frame where no memory is locks the core up).
+void EmulatorCpu::exceptionReturn(uint32_t excReturn, uint32_t at) {
     const bool extended = !(excReturn & kExcReturnBasicFrame);
     const uint32_t framePtr = reg((excReturn & kExcReturnPsp) ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
+    const int vector = active_.back().vector;
+    active_.pop_back();
+    if (vector >= 16) chip_.nvic().deactivate(vector - 16);
+    if (clock_ >= nextEvent_) syncChip(clock_);
+    if (const int next = takeableInterrupt()) {
+        if (onException_) onException_({vector, false, clock_, 0, true});
+        startHandler(next, excReturn, framePtr, true);
+        if (noThumb_) {
+            stop_ = Stop::NoThumb;
+            uc_emu_stop(uc_);
+        }
+        return;
+    }
     uint32_t words[kExtendedFrameBytes / 4];
     const uint32_t bytes = extended ? kExtendedFrameBytes : kBasicFrameBytes;
     if (!readMemory(framePtr, words, bytes)) {
-        lockedUp_ = true;
-        stopReason_ = "lockup: the exception frame to return through is outside RAM";
-        uc_emu_stop(uc_);
+        char text[80];
+        std::snprintf(text, sizeof text, "the exception frame at 0x%08X cannot be unstacked", framePtr);
+        lockUp(at, text);
         return;
     }
     const int ids[7] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
@@ -505,29 +555,48 @@ void EmulatorCpu::exceptionReturn(uint32_t excReturn) {
         setReg(UC_ARM_REG_FPSCR, words[24]);
     }
     setReg(UC_ARM_REG_SP, framePtr + bytes + ((words[7] & kXpsrAligned) ? 4u : 0u));
-    const int vector = active_.back();
-    active_.pop_back();
-    if (vector >= 16) chip_.nvic().deactivate(vector - 16);
+    noThumb_ = (words[7] & kXpsrThumb) ? nullptr : kFrameNoThumb;
     setXpsr((words[7] & ~kXpsrAligned) | kXpsrThumb);
     setReg(UC_ARM_REG_PC, words[6] | 1u);
     fpca_ = extended;
     clock_ += kReturnCycles;
     checkInterrupts_ = true;
     if (onException_) onException_({vector, false, clock_, 0});
+    if (noThumb_) {
+        stop_ = Stop::NoThumb;
+        uc_emu_stop(uc_);
+    }
 }
 
 // A fault escalated to the hard fault, its frame stacked with faultingPc as the return
 // address; a fault in the hard-fault handler locks the core up.
-void EmulatorCpu::fault(uint32_t faultingPc, const char* what) {
-    if (std::find(active_.begin(), active_.end(), kHardFault) != active_.end()) {
-        lockedUp_ = true;
-        char text[96];
-        std::snprintf(text, sizeof text, "lockup: %s at 0x%08X in the hard-fault handler", what, faultingPc);
-        stopReason_ = text;
-        uc_emu_stop(uc_);
+void EmulatorCpu::fault(uint32_t faultingPc, const std::string& what) {
+    if (executionPriority() < 0) {
+        lockUp(faultingPc, what + " in the hard-fault handler");
         return;
     }
-    enter(kHardFault, faultingPc);
+    enter(kHardFaultVector, faultingPc);
+}
+
+// The core stops for good; the chip runs on.
+void EmulatorCpu::lockUp(uint32_t pc, const std::string& reason) {
+    lockedUp_ = true;
+    lockupPc_ = pc;
+    stopReason_ = reason;
+    stop_ = Stop::Lockup;
+    uc_emu_stop(uc_);
+}
+
+uint32_t EmulatorCpu::stackedPc() const {
+    uint32_t pc = 0;
+    if (!active_.empty()) readMemory(active_.back().frame + 24, &pc, 4);
+    return pc;
+}
+
+uint32_t EmulatorCpu::vector(int n) const {
+    uint32_t v = 0;
+    readMemory(chip_.scb().vtor() + 4u * uint32_t(n), &v, 4);
+    return v;
 }
 
 // ---- observers and registers
@@ -554,6 +623,6 @@ void EmulatorCpu::setXpsr(uint32_t value) {
 
 uint32_t EmulatorCpu::coreRegister(int n) const { return reg(kCoreIds[n & 15]); }
 void EmulatorCpu::setCoreRegister(int n, uint32_t value) { setReg(kCoreIds[n & 15], n == 15 ? value | 1u : value); }
-uint32_t EmulatorCpu::xpsr() const { return reg(UC_ARM_REG_XPSR); }
+uint32_t EmulatorCpu::xpsr() const { return (reg(UC_ARM_REG_XPSR) & ~kXpsrThumb) | (noThumb_ ? 0u : kXpsrThumb); }
 
 }  // namespace sim

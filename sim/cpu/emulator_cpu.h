@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/chip.h"
 #include "core/scheduler.h"
 #include "cpu/access_site.h"
 #include "cpu/cpu.h"
@@ -22,7 +23,6 @@ struct uc_struct;
 
 namespace sim {
 
-class Chip;
 
 class EmulatorCpu : public Cpu {
 public:
@@ -32,12 +32,19 @@ public:
     // RAM holds this word after power-up, so a missing clear shows (and the stack's
     // deepest use can be read back).
     static constexpr uint32_t kRamFill = 0xDEADBEEF;
-    // Exception entry (stacking, vector fetch) and return (unstacking), in cycles.
-    static constexpr Cycles kEntryCycles = 12, kReturnCycles = 10;
+    // Exception timing with zero-wait-state memory, in cycles (Cortex-M4 Technical
+    // Reference Manual, exception handling; ARMv7-M exception model): entry from the
+    // request to the handler's first instruction, the frame stacked while the vector is
+    // fetched; return, the frame unstacked; tail-chaining, from a return's end straight to
+    // the next pending handler's first instruction, the frame left on the stack and only
+    // the vector fetched (instead of a return and an entry, 10 + 12).
+    static constexpr Cycles kEntryCycles = kInterruptEntryCycles, kReturnCycles = 10, kTailChainCycles = 6;
+    static constexpr int kHardFaultVector = 3;
 
-    // Programs the image into flash and resets the core. Sets the chip's interrupt latency
-    // to 0: the entry's cycles are the emulator's. Aborts with a message when the image
-    // has bytes outside flash.
+    // Programs the image into flash and resets the core: SP from the vector table's slot 0
+    // (bits 1:0 ignored), PC and the Thumb state from slot 1. Sets the chip's interrupt
+    // latency to 0: the entry's cycles are the emulator's. Aborts with a message when the
+    // image has bytes outside flash.
     EmulatorCpu(Chip& chip, const ElfImage& image);
     ~EmulatorCpu() override;
     EmulatorCpu(const EmulatorCpu&) = delete;
@@ -45,7 +52,7 @@ public:
 
     void runUntil(Cycles t) override;
     bool firmwareRunning() const override { return !lockedUp_; }
-    int activeVector() const override { return active_.empty() ? 0 : active_.back(); }
+    int activeVector() const override { return active_.empty() ? 0 : active_.back().vector; }
 
     // The core's clock: the chip's time, or up to one block ahead of it.
     Cycles clock() const { return clock_; }
@@ -73,13 +80,26 @@ public:
         bool entry;         // false: the return
         Cycles time;        // the handler's first cycle, or the return's end
         Cycles requested;   // entry of a device interrupt: when its request came
+        // A return straight into the next handler (the frame stays), and that handler's
+        // entry: the return's end is the return instruction's, and the entry took
+        // kTailChainCycles, not kEntryCycles.
+        bool tailChained = false;
+        // Cycles the entry took (the stacking or the tail-chain) before `time`.
+        Cycles entryCycles() const { return tailChained ? kTailChainCycles : kEntryCycles; }
     };
     void onException(std::function<void(const ExceptionEvent&)> fn) { onException_ = std::move(fn); }
     // Called with each write of the core to the peripheral or system space, at its time.
     void onBusWrite(std::function<void(uint32_t address, uint32_t value, Cycles time)> fn) { onBusWrite_ = std::move(fn); }
 
-    // A lockup (a fault in the hard-fault handler), or the reason the core stopped.
+    // Why the core locked up (firmwareRunning() false): a fault in the hard-fault handler,
+    // a frame that cannot be stacked or unstacked; and the PC of the instruction (or the
+    // handler's first one) it locked up at.
     const std::string& stopReason() const { return stopReason_; }
+    uint32_t lockupPc() const { return lockupPc_; }
+    // The return address in the frame of the exception being served (0 in thread mode).
+    uint32_t stackedPc() const;
+    // Exception n's vector, as the vector table at VTOR holds it.
+    uint32_t vector(int n) const;
 
 private:
     struct Block {
@@ -101,18 +121,25 @@ private:
     static uint64_t mmioRead(uc_struct* uc, uint64_t offset, unsigned size, void* user);
     static void mmioWrite(uc_struct* uc, uint64_t offset, unsigned size, uint64_t value, void* user);
 
+    struct Active {
+        int vector;
+        uint32_t frame;  // its exception frame
+    };
+
     void mapMemory();
     void reset();
     void onBlock(uint32_t address, uint32_t size);
     Block& block(uint32_t address, uint32_t size);
     uint8_t* host(uint32_t address, uint32_t size);
     const uint8_t* host(uint32_t address, uint32_t size) const;
+    uint8_t* ram(uint32_t address, uint32_t size);
 
-    // Bus accesses of the peripheral and system space.
-    uint32_t busRead(uint32_t address, unsigned size);
-    void busWrite(uint32_t address, unsigned size, uint32_t value);
-    uint32_t bitBandRead(uint32_t alias);
-    void bitBandWrite(uint32_t alias, uint32_t value);
+    // Bus accesses of the peripheral and system space at time t (the access's own, from
+    // accessTime).
+    uint32_t busRead(uint32_t address, unsigned size, Cycles t);
+    void busWrite(uint32_t address, unsigned size, uint32_t value, Cycles t);
+    uint32_t bitBandRead(uint32_t alias, Cycles t);
+    void bitBandWrite(uint32_t alias, uint32_t value, Cycles t);
     int accessOperand(uint32_t address, bool store);
     Cycles accessTime(uint32_t address, bool store);
     void syncChip(Cycles t);
@@ -121,8 +148,10 @@ private:
     int takeableInterrupt();
     int executionPriority() const;
     void enter(int vector, uint32_t returnAddress);
-    void exceptionReturn(uint32_t excReturn);
-    void fault(uint32_t faultingPc, const char* what);
+    void startHandler(int vector, uint32_t excReturn, uint32_t frame, bool tailChained);
+    void exceptionReturn(uint32_t excReturn, uint32_t at);
+    void fault(uint32_t faultingPc, const std::string& what);
+    void lockUp(uint32_t pc, const std::string& reason);
 
     uint32_t reg(int id) const;
     void setReg(int id, uint32_t value);
@@ -154,15 +183,19 @@ private:
     uint64_t instructions_ = 0;
     bool checkInterrupts_ = true;
     bool fpca_ = false;  // the FP context is active: the next entry stacks the extended frame
-    std::vector<int> active_;
+    std::vector<Active> active_;
+    // Why EPSR.T is clear (null while it is set): the next instruction takes a usage
+    // fault, escalated to the hard fault.
+    const char* noThumb_ = nullptr;
 
     // Why the last run stopped.
-    enum class Stop : uint8_t { None, Time, Interrupt, FpuDisabled, BusFault };
+    enum class Stop : uint8_t { None, Time, Interrupt, FpuDisabled, BusFault, NoThumb, Lockup };
     Stop stop_ = Stop::None;
     uint32_t faultAddress_ = 0;
     bool fetchFault_ = false;
     bool faultStore_ = false;
     bool lockedUp_ = false;
+    uint32_t lockupPc_ = 0;
     std::string stopReason_;
     std::function<void(const ExceptionEvent&)> onException_;
     std::function<void(uint32_t, uint32_t, Cycles)> onBusWrite_;

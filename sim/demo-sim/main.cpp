@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/rcc.h"
+#include "cpu/emulator_cpu.h"
 #include "devices/button.h"
 #include "devices/leds.h"
 #include "devices/monitor.h"
@@ -86,6 +87,22 @@ void run(const Options& o, sim::Board& board) {
     if (progress) std::fprintf(stderr, "\r\033[K");
 }
 
+// The chip image's core at the end: in the hard-fault handler (a line of the summary), or
+// locked up (why and where, and exit code 3).
+int reportCore(sim::Board& board) {
+    const auto* core = dynamic_cast<const sim::EmulatorCpu*>(&board.cpu());
+    if (!core) return 0;
+    if (!core->firmwareRunning()) {
+        std::fprintf(stderr, "demo-sim: the core locked up at PC 0x%08X: %s\n", core->lockupPc(),
+                     core->stopReason().c_str());
+        return 3;
+    }
+    if (core->activeVector() == sim::EmulatorCpu::kHardFaultVector)
+        std::printf("demo-sim: the core is in the hard-fault handler (0x%08X); the stacked PC is 0x%08X\n",
+                    core->vector(sim::EmulatorCpu::kHardFaultVector) & ~1u, core->stackedPc());
+    return 0;
+}
+
 // Finishes the outputs and prints the summary; the exit code.
 int report(const Options& o, sim::Board& board, Outputs& out) {
     int status = 0;
@@ -106,6 +123,7 @@ int report(const Options& o, sim::Board& board, Outputs& out) {
         else
             std::printf("demo-sim: timing: the monitor saw no complete frame\n");
     }
+    const int core = reportCore(board);
     if (out.wav) {
         const bool ok = out.wav->finish();
         if (!ok) {
@@ -150,7 +168,7 @@ int report(const Options& o, sim::Board& board, Outputs& out) {
             status = 1;
         }
     }
-    return status;
+    return status ? status : core;
 }
 
 }  // namespace

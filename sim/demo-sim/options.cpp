@@ -50,6 +50,7 @@ const char kUsage[] =
     "  --elf FILE        run the chip image FILE (the target build's demo.elf) instruction\n"
     "                    by instruction, with its cycles estimated, instead of the firmware\n"
     "                    built into this program\n"
+    "                    (exit code 3 when its core locks up)\n"
     "Files are written under a temporary name and renamed when the run has ended; a named\n"
     "pipe or device is written directly. A progress line goes to standard error when it is\n"
     "a terminal.\n";

@@ -1,7 +1,8 @@
 @ A small image for the emulator's tests of the core: the bit-band aliases, an interrupt
 @ taken with the FP context active (the extended frame), a store to flash and a fetch from
-@ the CCM RAM, both ending in the hard-fault handler, which resumes where `resume` says.
-@ The results go to `results` in SRAM.
+@ the CCM RAM, both ending in the hard-fault handler, which resumes where `resume` says,
+@ an interrupt preempting a handler of lower priority, and one tail-chained to a handler of
+@ its own priority. The results go to `results` in SRAM.
     .syntax unified
     .cpu cortex-m4
     .fpu fpv4-sp-d16
@@ -17,6 +18,16 @@
     .equ r_fault_pc, 0x24         @ their stacked PCs (2 words)
     .equ r_resume, 0x2C           @ where the hard-fault handler resumes
     .equ r_done, 0x30             @ 1 at the end
+    .equ r_irq1_sp, 0x34          @ SP and LR in the handlers of IRQ1 to IRQ4
+    .equ r_irq1_lr, 0x38
+    .equ r_irq2_sp, 0x3C
+    .equ r_irq2_lr, 0x40
+    .equ r_irq3_sp, 0x44
+    .equ r_irq3_lr, 0x48
+    .equ r_irq4_sp, 0x4C
+    .equ r_irq4_lr, 0x50
+    .equ r_log_n, 0x54            @ the tags the handlers log, in order: their count
+    .equ r_log, 0x58              @ and the tags (words)
 
     .equ bitband_word, 0x20000100
     .equ SRAM_BB, 0x22000000
@@ -25,6 +36,7 @@
     .equ CPACR, 0xE000ED88
     .equ NVIC_ISER0, 0xE000E100
     .equ NVIC_ISPR0, 0xE000E200
+    .equ NVIC_IPR0, 0xE000E400
     .equ CCM, 0x10000000
 
     .section .text
@@ -37,6 +49,29 @@ vectors:
     .word 0
     .endr
     .word irq0 + 1
+    .word irq1 + 1
+    .word irq2 + 1
+    .word irq3 + 1
+    .word irq4 + 1
+
+@ Appends tag to the log (r0 to r3 change).
+.macro log tag
+    ldr r0, =results
+    ldr r1, [r0, #r_log_n]
+    add r2, r0, #r_log
+    movs r3, #\tag
+    str r3, [r2, r1, lsl #2]
+    adds r1, #1
+    str r1, [r0, #r_log_n]
+.endm
+
+@ Saves SP and LR at results + offset (r0 and r1 change).
+.macro save_sp_lr offset
+    ldr r0, =results
+    mov r1, sp
+    str r1, [r0, #\offset]
+    str lr, [r0, #\offset + 4]
+.endm
 
     .global reset
     .thumb_func
@@ -97,6 +132,29 @@ after_flash:
     adds r0, #1
     blx r0
 after_ccm:
+    @ IRQ1 and IRQ3 at priority 15, IRQ2 at 0, IRQ4 at 15 (4 bits, the top of each byte).
+    movs r0, #0
+    str r0, [r7, #r_log_n]
+    ldr r0, =NVIC_IPR0
+    ldr r1, =0xF000F000
+    str r1, [r0]
+    movs r1, #0xF0
+    str r1, [r0, #4]
+    ldr r0, =NVIC_ISER0
+    movs r1, #0x1E
+    str r1, [r0]
+    @ IRQ1: its handler pends IRQ2, which preempts it.
+    ldr r0, =NVIC_ISPR0
+    movs r1, #1 << 1
+    str r1, [r0]
+    b 1f
+1:
+    @ IRQ3: its handler pends IRQ4, which waits for its return and is tail-chained.
+    ldr r0, =NVIC_ISPR0
+    movs r1, #1 << 3
+    str r1, [r0]
+    b 1f
+1:
     movs r0, #1
     str r0, [r7, #r_done]
 done:
@@ -111,6 +169,46 @@ irq0:
     vmov.f32 s1, #-2.0
     vmov.f32 s2, #-3.0
     vmov.f32 s3, #-4.0
+    bx lr
+
+    .thumb_func
+irq1:
+    save_sp_lr r_irq1_sp
+    log 1
+    ldr r0, =NVIC_ISPR0
+    movs r1, #1 << 2
+    str r1, [r0]
+    b irq1_resume
+irq1_resume:
+    log 2
+    bx lr
+
+    .thumb_func
+irq2:
+    save_sp_lr r_irq2_sp
+    log 3
+    b irq2_return
+irq2_return:
+    bx lr
+
+    .thumb_func
+irq3:
+    save_sp_lr r_irq3_sp
+    log 4
+    ldr r0, =NVIC_ISPR0
+    movs r1, #1 << 4
+    str r1, [r0]
+    b 1f
+1:
+    log 5
+    b irq3_return
+irq3_return:
+    bx lr
+
+    .thumb_func
+irq4:
+    save_sp_lr r_irq4_sp
+    log 6
     bx lr
 
     .thumb_func

@@ -66,6 +66,12 @@ struct Stat {
     std::exit(2);
 }
 
+std::string lockup(const sim::EmulatorCpu& cpu) {
+    char pc[24];
+    std::snprintf(pc, sizeof pc, " at PC 0x%08X", cpu.lockupPc());
+    return cpu.stopReason() + pc;
+}
+
 uint32_t symbol(const sim::ElfImage& image, const char* name) {
     const sim::ElfImage::Symbol* s = image.symbol(name);
     if (!s) fail(std::string("the image has no symbol ") + name);
@@ -138,7 +144,7 @@ struct LineProbe {
             inLine = true;
             enabled = false;
             request = e.requested;
-            entry = e.time - sim::EmulatorCpu::kEntryCycles;
+            entry = e.time - e.entryCycles();
         } else if (inLine) {
             inLine = false;
             if (counted(request)) perMode[mode].handler.add(e.time - entry);
@@ -209,7 +215,7 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
     int depth = 0;
     cpu.onException([&](const sim::EmulatorCpu::ExceptionEvent& e) {
         line.exception(e);
-        if (e.entry && depth++ == 0) handlerFrom = e.time - sim::EmulatorCpu::kEntryCycles;
+        if (e.entry && depth++ == 0) handlerFrom = e.time - e.entryCycles();
         if (!e.entry && --depth == 0) handlerTotal += e.time - handlerFrom;
     });
     cpu.onBusWrite([&](uint32_t a, uint32_t v, Cycles t) { line.write(a, v, t); });
@@ -275,7 +281,7 @@ void runShow(const sim::ElfImage& image, Cycles duration) {
                          double(duration) / double(sim::kCycleHz));
     }
     if (progress) std::fprintf(stderr, "\r\033[K");
-    if (!cpu.firmwareRunning()) fail("the show's image stopped: " + cpu.stopReason());
+    if (!cpu.firmwareRunning()) fail("the show's image locked up: " + lockup(cpu));
 
     std::printf("the show's image, %.1f s from reset, %llu instructions, %.3f cycles each\n",
                 double(duration) / double(sim::kCycleHz), static_cast<unsigned long long>(cpu.instructions()),
@@ -330,7 +336,7 @@ void runProbe(const sim::ElfImage& image) {
     if (!sim::germanLayoutType("Hallo, Welt! 0123456789", keys, error)) fail(error);
     board.ps2Keyboard().schedule(textFrom, keys, sim::kCycleHz / 50);
     board.runUntil(textFrom + 2 * sim::kCycleHz);
-    if (!cpu.firmwareRunning()) fail("the probe image stopped: " + cpu.stopReason());
+    if (!cpu.firmwareRunning()) fail("the probe image locked up: " + lockup(cpu));
     header("line interrupt in every mode (probe image)");
     printLines("probe", run.lines);
 }
