@@ -23,7 +23,6 @@ struct uc_struct;
 
 namespace sim {
 
-
 class EmulatorCpu : public Cpu {
 public:
     static constexpr uint32_t kFlashBase = FLASH_BASE, kFlashSize = 1u << 20;
