@@ -8,6 +8,7 @@
 
 typedef enum IRQn {
     NonMaskableInt_IRQn = -14,
+    HardFault_IRQn = -13,
     MemoryManagement_IRQn = -12,
     BusFault_IRQn = -11,
     UsageFault_IRQn = -10,

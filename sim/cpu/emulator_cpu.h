@@ -38,7 +38,7 @@ public:
     // the next pending handler's first instruction, the frame left on the stack and only
     // the vector fetched (instead of a return and an entry, 10 + 12).
     static constexpr Cycles kEntryCycles = kInterruptEntryCycles, kReturnCycles = 10, kTailChainCycles = 6;
-    static constexpr int kHardFaultVector = 3;
+    static constexpr int kHardFaultVector = 16 + HardFault_IRQn;
 
     // Programs the image into flash and resets the core: SP from the vector table's slot 0
     // (bits 1:0 ignored), PC and the Thumb state from slot 1. Sets the chip's interrupt
