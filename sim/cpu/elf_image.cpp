@@ -1,8 +1,14 @@
 #include "elf_image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "cpu/emulator_cpu.h"
 
 namespace sim {
 
@@ -13,6 +19,7 @@ constexpr uint32_t kSegmentLoad = 1;
 constexpr uint32_t kSectionSymbols = 2, kSectionNoBits = 8;
 constexpr uint32_t kSectionAlloc = 2;
 constexpr uint8_t kSymbolFunction = 2;
+constexpr uint32_t kFlashBase = EmulatorCpu::kFlashBase, kFlashSize = EmulatorCpu::kFlashSize;
 
 struct Reader {
     const std::vector<uint8_t>& file;
@@ -27,15 +34,55 @@ std::string cString(const std::vector<uint8_t>& file, uint64_t table, uint64_t t
     return std::string(begin, strnlen(begin, tableSize - offset));
 }
 
+std::string hex(uint64_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The whole of a regular file of at most kMaxFileBytes; false with `error` set. Opened
+// without blocking, so a named pipe is refused rather than waited on.
+bool readFile(const std::string& path, std::vector<uint8_t>& file, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = false;
+    if (fstat(fd, &st) != 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+    } else if (uint64_t(st.st_size) > ElfImage::kMaxFileBytes) {
+        error = path + ": larger than " + std::to_string(ElfImage::kMaxFileBytes >> 20) + " MB";
+    } else {
+        // One byte more than the size tells a file that grew while it was read.
+        file.resize(size_t(st.st_size) + 1);
+        size_t have = 0;
+        ssize_t n = 1;
+        while (have < file.size() && n != 0) {
+            n = read(fd, file.data() + have, file.size() - have);
+            if (n < 0 && errno != EINTR) break;
+            if (n > 0) have += size_t(n);
+        }
+        if (n < 0)
+            error = "cannot read " + path + ": " + std::strerror(errno);
+        else if (have > size_t(st.st_size))
+            error = path + ": changed while it was read";
+        else
+            ok = true;
+        file.resize(have);
+    }
+    close(fd);
+    return ok;
+}
+
 }  // namespace
 
 std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return std::nullopt;
-    }
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file;
+    if (!readFile(path, file, error)) return std::nullopt;
     const Reader r{file};
     auto fail = [&](const std::string& why) {
         error = path + ": " + why;
@@ -53,10 +100,22 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
     if (phnum && (phentsize < 32 || !r.ok(phoff, uint64_t(phentsize) * phnum))) return fail("bad program headers");
     for (uint16_t i = 0; i < phnum; ++i) {
         const uint64_t h = phoff + uint64_t(i) * phentsize;
-        const uint32_t type = r.u32(h), offset = r.u32(h + 4), paddr = r.u32(h + 12), filesz = r.u32(h + 16);
-        if (type != kSegmentLoad || filesz == 0) continue;
+        // The load address (p_paddr) is where the bytes go; the run address (p_vaddr) is
+        // where the start-up code copies them, which is its business.
+        const uint32_t type = r.u32(h), offset = r.u32(h + 4), paddr = r.u32(h + 12), filesz = r.u32(h + 16),
+                       memsz = r.u32(h + 20);
+        if (type != kSegmentLoad) continue;
+        if (filesz > memsz) return fail("segment " + std::to_string(i) + " has more bytes in the file than in memory");
+        if (filesz == 0) continue;
         if (!r.ok(offset, filesz)) return fail("a segment reaches past the end of the file");
-        if (uint64_t(paddr) + filesz > UINT32_MAX + 1ull) return fail("a segment reaches past 4 GB");
+        const uint64_t end = uint64_t(paddr) + filesz;
+        if (paddr < kFlashBase || end > uint64_t(kFlashBase) + kFlashSize)
+            return fail("segment " + std::to_string(i) + " loads at " + hex(paddr) + " to " + hex(end - 1) +
+                        ", outside flash (" + hex(kFlashBase) + " to " + hex(kFlashBase + kFlashSize - 1) + ")");
+        for (const Segment& s : image.segments_)
+            if (paddr < s.loadAddress + s.bytes.size() && s.loadAddress < end)
+                return fail("segment " + std::to_string(i) + " at " + hex(paddr) + " overlaps the one at " +
+                            hex(s.loadAddress));
         image.segments_.push_back({paddr, std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + filesz)});
     }
     if (image.segments_.empty()) return fail("no loadable bytes");

@@ -1,5 +1,6 @@
 // The firmware image as a flash programmer sees it: the bytes of an ELF file's loadable
-// segments at their load addresses, and the symbols and sections, for the emulator.
+// segments at their load addresses (p_paddr), all inside flash, and the symbols and
+// sections, for the emulator.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -25,8 +26,13 @@ public:
         uint32_t address() const { return function ? value & ~1u : value; }
     };
 
-    // Reads a 32-bit little-endian ARM executable. On failure returns nothing and says
-    // why in `error`.
+    // Files accepted, up to this size: far above an image with its debug information.
+    static constexpr uint64_t kMaxFileBytes = 64u << 20;
+
+    // Reads a 32-bit little-endian ARM executable from a regular file. Refuses a segment
+    // whose bytes would not all land in flash, one with more bytes in the file than in
+    // memory, and segments whose bytes overlap. On failure returns nothing and says why in
+    // `error`.
     static std::optional<ElfImage> load(const std::string& path, std::string& error);
 
     uint32_t entry() const { return entry_; }

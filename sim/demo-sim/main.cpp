@@ -18,6 +18,7 @@
 #include "firmware.h"
 #include "options.h"
 #include "output_file.h"
+#include "printable.h"
 #include "devices/ps2_keyboard.h"
 #include "video_capture.h"
 #include "video_encoder.h"
@@ -47,6 +48,7 @@ std::string openOutputs(const Options& o, sim::Board& board, Outputs& out) {
         std::filesystem::create_directories(o.pngDir, ec);
         if (ec) return "--png: cannot make the folder '" + o.pngDir + "': " + ec.message();
         out.pngs = std::make_unique<sim::FrameRecorder>(board, o.pngDir, o.pngStride);
+        if (!out.pngs->open(error)) return "--png: " + error;
     }
     if (!o.stills.empty()) {
         std::vector<sim::StillRecorder::Still> stills;
@@ -128,45 +130,57 @@ int report(const Options& o, sim::Board& board, Outputs& out) {
         const bool ok = out.wav->finish();
         if (!ok) {
             out.wavFile.discard();
-            std::fprintf(stderr, "demo-sim: cannot write '%s': %s\n", o.wavPath.c_str(), std::strerror(out.wav->error()));
+            std::fprintf(stderr, "demo-sim: cannot write '%s': %s\n", sim::printable(o.wavPath).c_str(),
+                         std::strerror(out.wav->error()));
             status = 1;
         } else if (!out.wavFile.commit(error)) {
-            std::fprintf(stderr, "demo-sim: %s\n", error.c_str());
+            std::fprintf(stderr, "demo-sim: %s\n", sim::printable(error).c_str());
             status = 1;
         } else {
             std::printf("demo-sim: wrote %llu frames of sound to %s\n",
-                        static_cast<unsigned long long>(out.wav->frames()), o.wavPath.c_str());
+                        static_cast<unsigned long long>(out.wav->frames()), sim::printable(o.wavPath).c_str());
         }
     }
     if (out.video) {
         if (out.video->finish(board.now(), error)) {
             std::printf("demo-sim: wrote %llu frames of video to %s\n",
-                        static_cast<unsigned long long>(out.video->slotsWritten()), o.videoPath.c_str());
+                        static_cast<unsigned long long>(out.video->slotsWritten()), sim::printable(o.videoPath).c_str());
         } else {
-            std::fprintf(stderr, "demo-sim: %s\n", error.c_str());
+            std::fprintf(stderr, "demo-sim: %s\n", sim::printable(error).c_str());
             status = 1;
         }
     }
     if (out.stills) {
+        out.stills->commit();
         for (const sim::StillRecorder::Still& s : out.stills->stills()) {
             if (s.written) {
                 std::printf("demo-sim: wrote the picture at %.3f s to %s\n", double(s.at) / double(sim::kCycleHz),
-                            s.path.c_str());
+                            sim::printable(s.path).c_str());
             } else {
                 std::fprintf(stderr, "demo-sim: no picture at %.3f s for %s: %s\n", double(s.at) / double(sim::kCycleHz),
-                             s.path.c_str(), s.error.empty() ? "no frame started after it in the run" : s.error.c_str());
+                             sim::printable(s.path).c_str(),
+                             s.error.empty() ? "no frame started after it in the run" : sim::printable(s.error).c_str());
                 status = 1;
             }
         }
     }
     if (out.pngs) {
-        std::printf("demo-sim: %llu pictures written to %s\n", static_cast<unsigned long long>(out.pngs->written()),
-                    o.pngDir.c_str());
-        if (out.pngs->failed()) {
-            std::fprintf(stderr, "demo-sim: %llu pictures could not be written, the first: %s\n",
-                         static_cast<unsigned long long>(out.pngs->failed()), out.pngs->firstFailure().c_str());
+        if (!out.pngs->commit(error)) {
+            std::fprintf(stderr, "demo-sim: %s\n", sim::printable(error).c_str());
             status = 1;
         }
+        std::printf("demo-sim: %llu pictures written to %s\n", static_cast<unsigned long long>(out.pngs->written()),
+                    sim::printable(o.pngDir).c_str());
+        if (out.pngs->failed()) {
+            std::fprintf(stderr, "demo-sim: %llu pictures could not be written, the first: %s\n",
+                         static_cast<unsigned long long>(out.pngs->failed()),
+                         sim::printable(out.pngs->firstFailure()).c_str());
+            status = 1;
+        }
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "demo-sim: cannot write the summary to standard output: %s\n", std::strerror(errno));
+        status = 1;
     }
     return status ? status : core;
 }
@@ -182,6 +196,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         // Nothing runs any more: the temporaries go, and existing files stay as they were.
         outputs.video.reset();
+        outputs.pngs.reset();
         outputs.wavFile.discard();
         demosim::usageError(error);
     }

@@ -12,6 +12,7 @@
 #include "devices/button.h"
 #include "devices/german_layout.h"
 #include "output_file.h"
+#include "printable.h"
 #include "video_encoder.h"
 
 namespace demosim {
@@ -49,11 +50,17 @@ const char kUsage[] =
     "                    or in hex with 0x (0x00 to 0x34)\n"
     "  --elf FILE        run the chip image FILE (the target build's demo.elf) instruction\n"
     "                    by instruction, with its cycles estimated, instead of the firmware\n"
-    "                    built into this program\n"
-    "                    (exit code 3 when its core locks up)\n"
-    "Files are written under a temporary name and renamed when the run has ended; a named\n"
-    "pipe or device is written directly. A progress line goes to standard error when it is\n"
-    "a terminal.\n";
+    "                    built into this program; a regular file of at most 64 MB whose\n"
+    "                    loadable bytes all lie in flash\n"
+    "Files (the stills and the --png frames too) are written under a temporary name and\n"
+    "renamed when the run has ended; a named pipe or device is written directly. A refused\n"
+    "run, or one ended by SIGINT, SIGTERM or SIGHUP, leaves existing files as they were and\n"
+    "no temporary (a signal ignored when the run starts, as under nohup, stays ignored).\n"
+    "No output may name the image or another output (a device such as /dev/null may be\n"
+    "given twice). A progress line goes to standard error when it is a terminal.\n"
+    "Exit codes: 0 the run ended; 1 an output or the summary could not be written; 2 a bad\n"
+    "argument (nothing is run); 3 the chip image's core locked up (why and where on\n"
+    "standard error).\n";
 
 // Seconds accepted, below this.
 constexpr uint64_t kMaxSeconds = 10000000;
@@ -199,28 +206,66 @@ Still parseStill(const std::string& value) {
     return still;
 }
 
-// The same file given twice would be written twice over.
-std::string normalPath(const std::string& path) {
-    std::string p = path[0] == '/' ? path : [] {
-        char cwd[4096];
-        return std::string(getcwd(cwd, sizeof cwd) ? cwd : ".");
-    }() + "/" + path;
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (from <= p.size()) {
-        size_t slash = p.find('/', from);
-        if (slash == std::string::npos) slash = p.size();
-        const std::string part = p.substr(from, slash - from);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        from = slash + 1;
-    }
-    std::string out;
-    for (const std::string& part : parts) out += "/" + part;
+// Whether `name` is one that --png writes, "frame_NNNNNN.png" of an index the stride keeps.
+bool isFrameName(const std::string& name, uint64_t stride) {
+    const std::string prefix = "frame_", suffix = ".png";
+    if (name.size() < prefix.size() + 6 + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    uint64_t index;
+    if (!parseWhole(digits, UINT64_MAX, index)) return false;
+    char exact[sim::kFrameNameBytes];
+    sim::frameName(index, exact);
+    return name == exact && index % stride == 0;
+}
+
+// The path with every symbolic link resolved; empty when it does not resolve.
+std::string realPath(const std::string& path) {
+    char* full = realpath(path.c_str(), nullptr);
+    const std::string out = full ? full : "";
+    std::free(full);
     return out;
+}
+
+// Where a file lies after all symbolic links: its folder and its name there.
+std::pair<std::string, std::string> placeOf(const std::string& path) {
+    std::string full = realPath(path);
+    if (full.empty()) {
+        const size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        full = realPath(folder) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    const size_t slash = full.find_last_of('/');
+    return {slash == 0 ? "/" : full.substr(0, slash), full.substr(slash + 1)};
+}
+
+// No output names an input, another output or a frame that --png writes.
+void checkDistinct(const Options& o) {
+    struct File {
+        std::string what;
+        std::string path;
+    };
+    std::vector<File> files;  // the one input and the outputs
+    if (!o.elfPath.empty()) files.push_back({"--elf " + o.elfPath, o.elfPath});
+    if (!o.wavPath.empty()) files.push_back({"--wav " + o.wavPath, o.wavPath});
+    if (!o.videoPath.empty()) files.push_back({"--video " + o.videoPath, o.videoPath});
+    for (const Still& s : o.stills) files.push_back({"--still " + s.time + ":" + s.path, s.path});
+    std::vector<sim::FileIdentity> ids(files.size());
+    std::vector<bool> known(files.size());
+    for (size_t i = 0; i < files.size(); ++i) known[i] = sim::identify(files[i].path, ids[i]);
+    for (size_t i = 0; i < files.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (known[i] && known[j] && sim::clashes(ids[i], ids[j]))
+                usageError(files[i].what + " names the same file as " + files[j].what);
+    if (o.pngDir.empty()) return;
+    const std::string frames = realPath(o.pngDir);  // a folder still to be made holds nothing yet
+    if (frames.empty()) return;
+    for (const File& f : files) {
+        const auto [folder, name] = placeOf(f.path);
+        if (folder == frames && isFrameName(name, o.pngStride))
+            usageError(f.what + " names a frame that --png " + o.pngDir + " writes");
+    }
 }
 
 }  // namespace
@@ -230,7 +275,7 @@ Cycles Press::release() const {
 }
 
 void usageError(const std::string& message) {
-    std::fprintf(stderr, "demo-sim: %s\n(demo-sim --help lists the options)\n", message.c_str());
+    std::fprintf(stderr, "demo-sim: %s\n(demo-sim --help lists the options)\n", sim::printable(message).c_str());
     std::exit(2);
 }
 
@@ -342,15 +387,7 @@ Options parseArguments(int argc, char** argv) {
         if (s.at >= o.duration)
             usageError("--still at " + s.time + " s is past the end of the run (" + secondsText(o.duration) + " s)");
 
-    // No file twice.
-    std::vector<std::pair<std::string, std::string>> files;
-    if (!o.wavPath.empty()) files.push_back({normalPath(o.wavPath), "--wav " + o.wavPath});
-    if (!o.videoPath.empty()) files.push_back({normalPath(o.videoPath), "--video " + o.videoPath});
-    for (const Still& s : o.stills) files.push_back({normalPath(s.path), "--still " + s.time + ":" + s.path});
-    for (size_t i = 0; i < files.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (files[i].first == files[j].first)
-                usageError(files[i].second + " names the same file as " + files[j].second);
+    checkDistinct(o);
     return o;
 }
 

@@ -55,9 +55,10 @@ struct Options {
     std::optional<sim::ElfImage> image;
 };
 
-// Reads the command line. --help prints the usage and exits with 0; a bad argument or one
-// that cannot be carried out (a time past the end, overlapping presses or typings, a file
-// or folder that cannot be written) ends with a message and exit code 2. Creates nothing.
+// Reads the command line and the chip image. --help prints the usage and exits with 0; a
+// bad argument or one that cannot be carried out (a time past the end, overlapping presses
+// or typings, a file or folder that cannot be written, an output that names the image or
+// another output, a bad image) ends with a message and exit code 2. Creates nothing.
 Options parseArguments(int argc, char** argv);
 
 [[noreturn]] void usageError(const std::string& message);

@@ -2,36 +2,111 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace sim {
 
 namespace {
 
-// Temporaries the signal handler removes: fixed storage, read without locks.
+// What the signal handler removes: fixed storage in chunks that are only ever added, read
+// without locks.
 constexpr int kSlots = 64;
 constexpr size_t kNameBytes = 4096;
-char g_names[kSlots][kNameBytes];
-volatile sig_atomic_t g_used[kSlots];
+enum SlotUse : int { kFree, kFile, kFrameFolder };
+struct Slot {
+    std::atomic<int> use{kFree};
+    char name[kNameBytes];
+    std::atomic<uint64_t> stride{1}, frames{0};  // of a frame folder
+};
+struct Chunk {
+    Slot slots[kSlots];
+    std::atomic<Chunk*> next{nullptr};
+};
+Chunk g_slots;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
+                  std::atomic<Chunk*>::is_always_lock_free,
+              "read in a signal handler");
 
-int registerTemporary(const std::string& name) {
+// Children writing temporaries, stopped first.
+constexpr int kChildren = 8;
+std::atomic<pid_t> g_children[kChildren];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read in a signal handler");
+
+Slot* slotAt(int index) {
+    Chunk* chunk = &g_slots;
+    for (; index >= kSlots; index -= kSlots) chunk = chunk->next.load();
+    return &chunk->slots[index];
+}
+
+// A slot holding `name` for the handler; its index, or -1 when the name is too long.
+int registerSlot(const std::string& name, SlotUse use, uint64_t stride) {
     if (name.size() >= kNameBytes) return -1;
-    for (int i = 0; i < kSlots; ++i)
-        if (!g_used[i]) {
-            std::memcpy(g_names[i], name.c_str(), name.size() + 1);
-            g_used[i] = 1;
-            return i;
+    int index = 0;
+    for (Chunk* chunk = &g_slots;; chunk = chunk->next.load()) {
+        for (Slot& slot : chunk->slots) {
+            if (slot.use.load() == kFree) {
+                std::memcpy(slot.name, name.c_str(), name.size() + 1);
+                slot.stride = stride;
+                slot.frames = 0;
+                slot.use = use;
+                return index;
+            }
+            ++index;
         }
-    return -1;
+        if (!chunk->next.load()) chunk->next = new Chunk;  // kept for the rest of the run
+    }
+}
+
+void freeSlot(int& index) {
+    if (index >= 0) slotAt(index)->use = kFree;
+    index = -1;
+}
+
+// Appends `text` to `out` at `at`; safe in a signal handler. False when it does not fit.
+bool append(char* out, size_t size, size_t& at, const char* text) {
+    for (; *text; ++text) {
+        if (at + 1 >= size) return false;
+        out[at++] = *text;
+    }
+    out[at] = '\0';
+    return true;
+}
+
+void removeFrameFolder(const Slot& slot) {
+    const uint64_t stride = slot.stride, frames = slot.frames;
+    char path[kNameBytes];
+    size_t folder = 0;
+    if (!append(path, sizeof path, folder, slot.name) || !append(path, sizeof path, folder, "/")) return;
+    for (uint64_t index = 0; index < frames; index += stride) {
+        char name[kFrameNameBytes];
+        frameName(index, name);
+        size_t at = folder;
+        if (append(path, sizeof path, at, name)) unlink(path);
+    }
+    rmdir(slot.name);
 }
 
 void onSignal(int sig) {
-    for (int i = 0; i < kSlots; ++i)
-        if (g_used[i]) unlink(g_names[i]);
+    for (std::atomic<pid_t>& child : g_children) {
+        const pid_t pid = child.load();
+        if (pid <= 0) continue;
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    for (Chunk* chunk = &g_slots; chunk; chunk = chunk->next.load())
+        for (const Slot& slot : chunk->slots) {
+            const int use = slot.use.load();
+            if (use == kFile) unlink(slot.name);
+            if (use == kFrameFolder) removeFrameFolder(slot);
+        }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -100,7 +175,7 @@ bool TemporaryFile::create(const std::string& beside, const std::string& suffix,
     const int fd = mkostemps(name.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0) return false;
     path_ = name;
-    slot_ = registerTemporary(name);
+    slot_ = registerSlot(name, kFile, 1);
     if (fchmod(fd, mode_t(mode)) != 0 || !(file_ = fdopen(fd, "wb"))) {
         const int error = errno;
         if (!file_) ::close(fd);
@@ -123,8 +198,7 @@ bool TemporaryFile::close() {
 
 void TemporaryFile::release() {
     close();
-    if (slot_ >= 0) g_used[slot_] = 0;
-    slot_ = -1;
+    freeSlot(slot_);
     path_.clear();
 }
 
@@ -155,6 +229,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
             error = reason(path, errno);
             return false;
         }
+        open_ = true;
         return true;
     }
     // The mode a new file would get, or the one the file it replaces has.
@@ -162,22 +237,21 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         error = reason(path, errno);
         return false;
     }
+    open_ = true;
     return true;
 }
 
-bool OutputFile::commit(std::string& error) {
+bool OutputFile::close(std::string& error) {
     int failure = 0;
-    if (direct_) {
-        if (!file_) {
-            failure = EBADF;
-        } else {
+    if (!open_) {
+        failure = EBADF;
+    } else if (direct_) {
+        if (file_) {
             if (std::fflush(file_) != 0) failure = errno;
             if (std::fclose(file_) != 0 && !failure) failure = errno;
             file_ = nullptr;
         }
-    } else if (temporary_.path().empty()) {
-        failure = EBADF;
-    } else if (!temporary_.close() || std::rename(temporary_.path().c_str(), path_.c_str()) != 0) {
+    } else if (!temporary_.close()) {
         failure = errno;
     }
     if (failure) {
@@ -185,7 +259,18 @@ bool OutputFile::commit(std::string& error) {
         discard();
         return false;
     }
+    return true;
+}
+
+bool OutputFile::commit(std::string& error) {
+    if (!close(error)) return false;
+    if (!direct_ && std::rename(temporary_.path().c_str(), path_.c_str()) != 0) {
+        error = reason(path_, errno);
+        discard();
+        return false;
+    }
     temporary_.release();
+    open_ = false;
     return true;
 }
 
@@ -193,10 +278,95 @@ void OutputFile::discard() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     temporary_.remove();
+    open_ = false;
+}
+
+bool TemporaryFrameFolder::create(const std::string& dir, uint64_t stride) {
+    remove();
+    std::string name = dir + "/.frames.XXXXXX";
+    if (!mkdtemp(name.data())) return false;
+    path_ = name;
+    stride_ = stride ? stride : 1;
+    slot_ = registerSlot(name, kFrameFolder, stride_);
+    return true;
+}
+
+void TemporaryFrameFolder::note(uint64_t index) {
+    if (index < frames_) return;
+    frames_ = index + 1;
+    if (slot_ >= 0) slotAt(slot_)->frames = frames_;
+}
+
+void TemporaryFrameFolder::remove() {
+    if (path_.empty()) return;
+    for (uint64_t index = 0; index < frames_; index += stride_) {
+        char name[kFrameNameBytes];
+        frameName(index, name);
+        unlink((path_ + "/" + name).c_str());
+    }
+    rmdir(path_.c_str());
+    freeSlot(slot_);
+    path_.clear();
+    frames_ = 0;
+}
+
+void frameName(uint64_t index, char (&out)[kFrameNameBytes]) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + index % 10);
+        index /= 10;
+    } while (index > 0 || n < 6);
+    size_t at = 0;
+    out[0] = '\0';
+    append(out, sizeof out, at, "frame_");
+    while (n > 0) out[at++] = digits[--n];
+    out[at] = '\0';
+    append(out, sizeof out, at, ".png");
 }
 
 void removeTemporariesOnSignal() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onSignal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now;
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;  // e.g. under nohup
+        struct sigaction handler = {};
+        handler.sa_handler = onSignal;
+        sigemptyset(&handler.sa_mask);
+        sigaction(sig, &handler, nullptr);
+    }
+}
+
+void watchChild(pid_t child) {
+    for (std::atomic<pid_t>& slot : g_children) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, child)) return;
+    }
+}
+
+void forgetChild(pid_t child) {
+    for (std::atomic<pid_t>& slot : g_children) {
+        pid_t watched = child;
+        slot.compare_exchange_strong(watched, 0);
+    }
+}
+
+bool identify(const std::string& path, FileIdentity& out) {
+    struct stat st;
+    out = FileIdentity();
+    if (stat(path.c_str(), &st) == 0) {
+        out.characterDevice = S_ISCHR(st.st_mode);
+    } else {
+        const size_t slash = path.find_last_of('/');
+        out.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (stat(folderOf(path).c_str(), &st) != 0) return false;
+    }
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    return true;
+}
+
+bool clashes(const FileIdentity& a, const FileIdentity& b) {
+    return a == b && !(a.characterDevice && b.characterDevice);
 }
 
 }  // namespace sim

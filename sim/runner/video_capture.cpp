@@ -1,41 +1,59 @@
 #include "video_capture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "devices/png_writer.h"
 #include "output_file.h"
 
 namespace sim {
 
-namespace {
-
-// Writes through a temporary name; false with `error` set.
-bool writePng(const std::string& path, int width, const std::vector<uint8_t>& rgb, std::string& error) {
-    OutputFile out;
-    if (!out.open(path, error)) return false;
-    if (!writeRgbPng(out.stream(), width, Monitor::kHeight, rgb)) {
-        error = "cannot write '" + path + "': the PNG could not be written";
-        return false;
-    }
-    return out.commit(error);
-}
-
-}  // namespace
-
 FrameRecorder::FrameRecorder(Board& board, std::string dir, uint64_t stride)
     : dir_(std::move(dir)), stride_(stride ? stride : 1) {
     board.monitor().onFrame([this](const Monitor::Frame& f) {
-        if (f.index % stride_ != 0) return;
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(f.index));
-        std::string error;
-        if (writePng(dir_ + name, Monitor::kWidth, f.rgb(), error)) {
-            ++written_;
-        } else if (failed_++ == 0) {
-            firstFailure_ = error;
+        if (f.index % stride_ != 0 || folder_.path().empty()) return;
+        char name[kFrameNameBytes];
+        frameName(f.index, name);
+        const std::string path = folder_.path() + "/" + name;
+        folder_.note(f.index);
+        std::string why;
+        if (std::FILE* file = std::fopen(path.c_str(), "wbe")) {
+            const bool ok = writeRgbPng(file, Monitor::kWidth, Monitor::kHeight, f.rgb());
+            if (std::fclose(file) != 0 || !ok) why = "the PNG could not be written";
+        } else {
+            why = std::strerror(errno);
         }
+        if (why.empty()) {
+            written_.push_back(f.index);
+            return;
+        }
+        unlink(path.c_str());
+        if (failed_++ == 0) firstFailure_ = "cannot write '" + dir_ + "/" + name + "': " + why;
     });
+}
+
+bool FrameRecorder::open(std::string& error) {
+    if (folder_.create(dir_, stride_)) return true;
+    error = "cannot make a folder in '" + dir_ + "': " + std::strerror(errno);
+    return false;
+}
+
+bool FrameRecorder::commit(std::string& error) {
+    for (uint64_t index : written_) {
+        char name[kFrameNameBytes];
+        frameName(index, name);
+        const std::string to = dir_ + "/" + name;
+        if (std::rename((folder_.path() + "/" + name).c_str(), to.c_str()) != 0) {
+            error = "cannot write '" + to + "': " + std::strerror(errno);
+            return false;
+        }
+    }
+    folder_.remove();
+    return true;
 }
 
 std::vector<uint8_t> picture4x3(const Monitor::Frame& frame) {
@@ -59,15 +77,32 @@ std::vector<uint8_t> picture4x3(const Monitor::Frame& frame) {
     return out;
 }
 
-StillRecorder::StillRecorder(Board& board, std::vector<Still> stills) : stills_(std::move(stills)) {
+StillRecorder::StillRecorder(Board& board, std::vector<Still> stills)
+    : stills_(std::move(stills)), files_(stills_.size()) {
     board.monitor().onFrame([this](const Monitor::Frame& f) {
         std::vector<uint8_t> picture;
-        for (Still& s : stills_) {
+        for (size_t i = 0; i < stills_.size(); ++i) {
+            Still& s = stills_[i];
             if (s.written || !s.error.empty() || f.start < s.at) continue;
             if (picture.empty()) picture = picture4x3(f);
-            s.written = writePng(s.path, kStillWidth, picture, s.error);
+            files_[i] = std::make_unique<OutputFile>();
+            OutputFile& file = *files_[i];
+            if (!file.open(s.path, s.error)) continue;
+            if (!writeRgbPng(file.stream(), kStillWidth, Monitor::kHeight, picture)) {
+                file.discard();
+                s.error = "cannot write '" + s.path + "': the PNG could not be written";
+                continue;
+            }
+            s.written = file.close(s.error);
         }
     });
+}
+
+void StillRecorder::commit() {
+    for (size_t i = 0; i < stills_.size(); ++i) {
+        if (stills_[i].written && !files_[i]->commit(stills_[i].error)) stills_[i].written = false;
+        files_[i].reset();
+    }
 }
 
 std::string describeTiming(const Monitor::Timing& t) {

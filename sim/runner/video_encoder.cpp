@@ -24,7 +24,7 @@ constexpr uint32_t kAudioRate = 48000;                  // what the AAC encoder 
 constexpr Cycles kRepeatSlots = 2;                      // gaps longer than this show black
 
 // Runs `argv` with the pipe's read end (if any) as its descriptor 3 and nothing on its
-// standard input; the process id, or -1 with errno set.
+// standard input, watched for a signal; the process id, or -1 with errno set.
 pid_t spawn(const std::vector<std::string>& args, int readEnd) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -40,12 +40,19 @@ pid_t spawn(const std::vector<std::string>& args, int readEnd) {
         errno = error;
         return -1;
     }
+    watchChild(pid);
     return pid;
 }
 
-// Waits for `pid`; an empty string when it ended with status 0, else how it ended.
+// Waits for `pid`; an empty string when it ended with status 0, else how it ended. It is
+// forgotten by the signal handler while it can still be waited for, so its id is not
+// taken by another process yet.
 std::string wait(pid_t pid) {
+    siginfo_t info;
     int status = 0;
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0)
+        if (errno != EINTR) break;
+    forgetChild(pid);
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";

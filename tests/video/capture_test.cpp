@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "video_capture.h"
@@ -17,11 +18,16 @@ TEST_F(Capture, RecorderWritesEveryNthFrameAndTimingReadsAsMeasured) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     sim::FrameRecorder recorder(board, dir.string(), 2);
+    std::string error;
+    ASSERT_TRUE(recorder.open(error)) << error;
     videoMode(V280x200x8VD);
     for (uint32_t i = 0; i < 56000; ++i) videoInstance.vramDisplay[i] = uint8_t(1 + i / 280);
     runFrames(5);
+    EXPECT_FALSE(fs::exists(dir / "frame_000000.png")) << "in place before the run ended";
+    ASSERT_TRUE(recorder.commit(error)) << error;
     EXPECT_EQ(recorder.written(), 3u);
     EXPECT_EQ(recorder.failed(), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "the temporary folder is left";
     for (int k = 0; k < 5; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", k);
@@ -38,7 +44,16 @@ TEST_F(Capture, RecorderWritesEveryNthFrameAndTimingReadsAsMeasured) {
 }
 
 TEST_F(Capture, AFrameThatCannotBeWrittenIsCounted) {
-    sim::FrameRecorder recorder(board, std::string(DEMO_ARTIFACTS) + "/no/such/directory", 1);
+    namespace fs = std::filesystem;
+    std::string error;
+    sim::FrameRecorder missing(board, std::string(DEMO_ARTIFACTS) + "/no/such/directory", 1);
+    EXPECT_FALSE(missing.open(error));
+    // The folder goes after the recorder made its temporary folder in it.
+    const fs::path dir = fs::path(DEMO_ARTIFACTS) / "capture_gone";
+    fs::create_directories(dir);
+    sim::FrameRecorder recorder(board, dir.string(), 1);
+    ASSERT_TRUE(recorder.open(error)) << error;
+    fs::remove_all(dir);
     videoMode(V320x240x8V);
     runFrames(2);
     EXPECT_EQ(recorder.written(), 0u);

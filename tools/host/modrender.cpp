@@ -17,6 +17,7 @@
 #include "devices/speaker.h"
 #include "devices/wav_writer.h"
 #include "output_file.h"
+#include "printable.h"
 #include "soundengine/audio_render.h"
 #include "synths/modplayer/modplayer.h"
 
@@ -31,15 +32,16 @@ const char kUsage[] =
     "usage: modrender [--seconds S] MODULE OUT.wav\n"
     "  Plays MODULE through the firmware's player and writes S seconds (default 120, at most\n"
     "  3600) as a 16-bit stereo WAV file at 34555 frames per second. OUT.wav \"-\" writes to\n"
-    "  standard output.\n";
+    "  standard output. A file is written under a temporary name and renamed at the end, so\n"
+    "  a refused, failed or interrupted run leaves an existing OUT.wav as it was.\n";
 
 int usage(const std::string& message) {
-    std::fprintf(stderr, "modrender: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "modrender: %s\n%s", sim::printable(message).c_str(), kUsage);
     return 2;
 }
 
 int failure(const std::string& message, int code) {
-    std::fprintf(stderr, "modrender: %s\n", message.c_str());
+    std::fprintf(stderr, "modrender: %s\n", sim::printable(message).c_str());
     return code;
 }
 
@@ -115,10 +117,14 @@ int main(int argc, char** argv) {
     if (toStdout && isatty(STDOUT_FILENO)) return usage("standard output is a terminal, not a place for a WAV file");
     std::string error;
     if (!toStdout && !sim::checkWritable(files[1], error)) return failure(error, 2);
+    sim::FileIdentity input, output;
+    if (!toStdout && sim::identify(files[0], input) && sim::identify(files[1], output) && sim::clashes(input, output))
+        return failure("the output '" + files[1] + "' names the same file as the module '" + files[0] + "'", 2);
 
     std::vector<char> module;
     if (!readModule(files[0], module, error)) return failure(error, 2);
 
+    sim::removeTemporariesOnSignal();
     sim::OutputFile out;
     std::FILE* stream = stdout;
     if (!toStdout) {
