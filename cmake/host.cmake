@@ -134,8 +134,9 @@ add_test(NAME chip.whole_show COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/show.s
 # The longest test: started first when CTest runs tests in parallel.
 set_tests_properties(chip.whole_show PROPERTIES COST 1000)
 
-# The runner's --elf option, with the sanitizers.
-add_test(NAME chip.elf_option COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/elf_option.sh $<TARGET_FILE:demo-sim>
+# The runner's bad input (bad chip images among it) and its options on the chip image, with
+# the sanitizers.
+add_test(NAME chip.runner_input COMMAND bash ${CMAKE_SOURCE_DIR}/tests/chip/runner_input.sh $<TARGET_FILE:demo-sim>
     ${DEMO_TARGET_DIR}/demo.elf ${DEMO_ARTIFACTS})
 
 # Whole-run tests of the runner program.

@@ -121,7 +121,7 @@ same_line "the button" "button: .*" --seconds 0.8 --button-at 0.3:2
 same_line "the LEDs" "LEDs: .*" --seconds 0.3
 
 # Pictures, sound and keys with the chip image.
-dir="$artifacts/elf_option"
+dir="$artifacts/runner_input"
 rm -rf "$dir"
 mkdir -p "$dir"
 out=$("$sim" --elf "$elf" --seconds 0.5 --keys 0.1:ab --png "$dir/png" --png-stride 10 --wav "$dir/run.wav" \
