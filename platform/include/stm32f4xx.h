@@ -216,8 +216,9 @@ static_assert(offsetof(NVIC_Type, ICER) == 0x80 && offsetof(NVIC_Type, IABR) == 
 static_assert(offsetof(SCB_Type, SHP) == 0x18 && offsetof(SCB_Type, CFSR) == 0x28 &&
               offsetof(SCB_Type, ISAR) == 0x60 && offsetof(SCB_Type, CPACR) == 0x88, "SCB layout");
 
-// Base addresses.
+// Base addresses and sizes.
 #define FLASH_BASE 0x08000000u
+#define FLASH_SIZE 0x00100000u  // 1 MB
 #define CCMDATARAM_BASE 0x10000000u
 #define SRAM1_BASE 0x20000000u
 #define SRAM2_BASE 0x2001C000u

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cpu/emulator_cpu.h"
+#include "stm32f4xx.h"
 
 namespace sim {
 
@@ -19,7 +19,7 @@ constexpr uint32_t kSegmentLoad = 1;
 constexpr uint32_t kSectionSymbols = 2, kSectionNoBits = 8;
 constexpr uint32_t kSectionAlloc = 2;
 constexpr uint8_t kSymbolFunction = 2;
-constexpr uint32_t kFlashBase = EmulatorCpu::kFlashBase, kFlashSize = EmulatorCpu::kFlashSize;
+constexpr uint32_t kFlashBase = FLASH_BASE, kFlashSize = FLASH_SIZE;
 
 struct Reader {
     const std::vector<uint8_t>& file;

@@ -62,13 +62,8 @@ EmulatorCpu& cpuOf(void* user) { return *static_cast<EmulatorCpu*>(user); }
 EmulatorCpu::EmulatorCpu(Chip& chip, const ElfImage& image)
     : chip_(chip), flash_(kFlashSize, 0xFF), ccm_(kCcmSize), sram_(kSramSize), flashBlocks_(kFlashSize / 2, nullptr) {
     chip_.setInterruptLatency(0);  // the core's entry is timed here
-    for (const ElfImage::Segment& s : image.segments()) {
-        if (s.loadAddress < kFlashBase || s.bytes.size() > kFlashSize || s.loadAddress - kFlashBase > kFlashSize - s.bytes.size()) {
-            std::fprintf(stderr, "emulator: the image has bytes at 0x%08X, outside flash\n", s.loadAddress);
-            std::abort();
-        }
+    for (const ElfImage::Segment& s : image.segments())
         std::memcpy(flash_.data() + (s.loadAddress - kFlashBase), s.bytes.data(), s.bytes.size());
-    }
     for (std::vector<uint8_t>* ram : {&ccm_, &sram_})
         for (size_t i = 0; i + 4 <= ram->size(); i += 4) std::memcpy(ram->data() + i, &kRamFill, 4);
     chip_.setDmaMemory({{kSramBase, kSramBase + kSramSize, sram_.data()}});

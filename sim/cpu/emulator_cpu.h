@@ -25,7 +25,7 @@ namespace sim {
 
 class EmulatorCpu : public Cpu {
 public:
-    static constexpr uint32_t kFlashBase = FLASH_BASE, kFlashSize = 1u << 20;
+    static constexpr uint32_t kFlashBase = FLASH_BASE, kFlashSize = FLASH_SIZE;
     static constexpr uint32_t kCcmBase = CCMDATARAM_BASE, kCcmSize = 64u << 10;
     static constexpr uint32_t kSramBase = SRAM1_BASE, kSramSize = 128u << 10;  // SRAM1 and SRAM2
     // RAM holds this word after power-up, so a missing clear shows (and the stack's
@@ -42,8 +42,8 @@ public:
 
     // Programs the image into flash and resets the core: SP from the vector table's slot 0
     // (bits 1:0 ignored), PC and the Thumb state from slot 1. Sets the chip's interrupt
-    // latency to 0: the entry's cycles are the emulator's. Aborts with a message when the
-    // image has bytes outside flash.
+    // latency to 0: the entry's cycles are the emulator's. The image's bytes lie in flash (the
+    // loader refuses any others).
     EmulatorCpu(Chip& chip, const ElfImage& image);
     ~EmulatorCpu() override;
     EmulatorCpu(const EmulatorCpu&) = delete;

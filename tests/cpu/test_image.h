@@ -8,9 +8,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "core/chip.h"
 #include "cpu/elf_image.h"
 #include "cpu/emulator_cpu.h"
+#include "firmware.h"
 #include "image_symbols.h"
 
 struct TestImage {
@@ -24,9 +24,8 @@ struct TestImage {
     // False (with a test failure) when the image did not load.
     bool start() {
         if (!image) return false;
-        auto owned = std::make_unique<sim::EmulatorCpu>(board->chip(), *image);
-        cpu = owned.get();
-        board->useCpu(std::move(owned));
+        sim::startChipImage(*board, *image);
+        cpu = static_cast<sim::EmulatorCpu*>(&board->cpu());
         return true;
     }
     // Runs far longer than any of the images needs to reach its end.
