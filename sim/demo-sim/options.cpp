@@ -233,8 +233,7 @@ std::pair<std::string, std::string> placeOf(const std::string& path) {
     std::string full = realPath(path);
     if (full.empty()) {
         const size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        full = realPath(folder) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+        full = realPath(sim::folderOf(path)) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
     }
     const size_t slash = full.find_last_of('/');
     return {slash == 0 ? "/" : full.substr(0, slash), full.substr(slash + 1)};

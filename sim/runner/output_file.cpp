@@ -111,13 +111,6 @@ void onSignal(int sig) {
     std::raise(sig);
 }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string reason(const std::string& path, int error) {
     return "cannot write '" + path + "': " + std::strerror(error);
 }
@@ -129,6 +122,13 @@ mode_t newFileMode() {
 }
 
 }  // namespace
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
 
 bool checkWritable(const std::string& path, std::string& error) {
     if (path.empty()) {

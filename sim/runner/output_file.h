@@ -106,6 +106,9 @@ void removeTemporariesOnSignal();
 void watchChild(pid_t child);
 void forgetChild(pid_t child);
 
+// The folder a path names a file in ("." for a bare name).
+std::string folderOf(const std::string& path);
+
 // Whether `path` may be written: its folder exists and can be entered, and the path is not
 // a folder. Creates nothing. False with `error` set.
 bool checkWritable(const std::string& path, std::string& error);
